@@ -1,0 +1,35 @@
+// Values of literal tokens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "toolkit/token.hpp"
+
+namespace quorvan::toolkit {
+
+enum class LiteralKind { Str, RawStr, ByteStr, RawByteStr, CStr, Char, Byte, Int, Float, Other };
+
+// The kind of a literal from its source text (a suffix may follow).
+LiteralKind literal_kind(std::string_view source_text);
+
+// The value of a string literal (plain or raw, any suffix rejected), escapes
+// processed; nullopt when the text is no string literal.
+std::optional<std::string> string_literal_value(std::string_view source_text);
+
+// The same for byte-string literals (plain or raw).
+std::optional<std::string> byte_string_literal_value(std::string_view source_text);
+
+// The source text of a string literal holding `value` (escaping `"`, `\`
+// and control characters; other characters stand as they are).
+std::string quote_string(std::string_view value);
+
+// The source text of a byte-string literal holding `bytes` (printable ASCII
+// as it is, every other byte as \xNN).
+std::string quote_byte_string(std::string_view bytes);
+
+// Whether `t` is a string-literal token (plain or raw, no suffix).
+bool is_string_literal(const TokenTree& t);
+
+}  // namespace quorvan::toolkit

@@ -1,0 +1,22 @@
+// Prints token trees as source text with one canonical spacing.
+#pragma once
+
+#include <string>
+
+#include "toolkit/token.hpp"
+
+namespace quorvan::toolkit {
+
+// Canonical one-line form: tokens separated by one blank, none after a joint
+// punct; a group prints its delimiters around its content with no blank
+// inside: `a::b(x , y) {}`. Re-lexing the result gives back the same trees.
+// None-delimited groups print their content only.
+std::string print(const TokenStream& tokens);
+std::string print(const TokenTree& token);
+
+// The same text laid out on lines for people (the expand tool, golden
+// files): a line break after `;` and around brace groups, four blanks of
+// indentation per level.
+std::string print_pretty(const TokenStream& tokens);
+
+}  // namespace quorvan::toolkit
