@@ -1,0 +1,348 @@
+#include "toolkit/wire.hpp"
+
+#include <limits>
+#include <memory>
+
+#include "toolkit/error.hpp"
+
+namespace quorvan::toolkit::wire {
+
+namespace {
+
+[[noreturn]] void malformed(const char* what) {
+  panic(std::string("malformed macro wire data: ") + what);
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes)
+      : p_(reinterpret_cast<const unsigned char*>(bytes.data())), end_(p_ + bytes.size()) {}
+
+  bool at_end() const { return p_ == end_; }
+
+  std::uint8_t byte() {
+    if (p_ == end_) malformed("unexpected end");
+    return *p_++;
+  }
+
+  std::uint64_t varint() {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      std::uint8_t b = byte();
+      v |= std::uint64_t(b & 0x7f) << shift;
+      if ((b & 0x80) == 0) return v;
+    }
+    malformed("varint too long");
+  }
+
+  std::uint32_t u32() {
+    std::uint64_t v = varint();
+    if (v > std::numeric_limits<std::uint32_t>::max()) malformed("number out of range");
+    return static_cast<std::uint32_t>(v);
+  }
+
+  std::string_view bytes() {
+    std::uint64_t n = varint();
+    if (n > std::uint64_t(end_ - p_)) malformed("length past the end");
+    std::string_view s(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(n));
+    p_ += n;
+    return s;
+  }
+
+ private:
+  const unsigned char* p_;
+  const unsigned char* end_;
+};
+
+void put_varint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+void put_bytes(std::string& out, std::string_view s) {
+  put_varint(out, s.size());
+  out.append(s);
+}
+
+void put_byte(std::string& out, std::uint8_t b) { out.push_back(static_cast<char>(b)); }
+
+bool is_group_tag(std::uint8_t tag) { return tag >= kGroup && tag <= kGroup + 3; }
+
+// Builds a stream from a flat preorder walk; `make_leaf` reads one non-group
+// token of tag `tag`, `open_group` reads a group's header.
+template <class OpenGroup, class MakeLeaf>
+TokenStream read_stream(Reader& r, OpenGroup open_group, MakeLeaf make_leaf) {
+  struct Frame {
+    TokenTree group;
+    TokenStream content;
+  };
+  std::vector<Frame> stack;
+  TokenStream top;
+  for (;;) {
+    std::uint8_t tag = r.byte();
+    if (tag == kEnd) {
+      if (stack.empty()) return top;
+      Frame f = std::move(stack.back());
+      stack.pop_back();
+      f.group.children = std::make_shared<const TokenStream>(std::move(f.content));
+      (stack.empty() ? top : stack.back().content).push_back(std::move(f.group));
+    } else if (is_group_tag(tag)) {
+      TokenTree g;
+      g.kind = TokenKind::Group;
+      g.delimiter = static_cast<Delimiter>(tag - kGroup);
+      open_group(g);
+      stack.push_back(Frame{std::move(g), {}});
+    } else {
+      TokenTree t = make_leaf(tag);
+      (stack.empty() ? top : stack.back().content).push_back(std::move(t));
+    }
+  }
+}
+
+// Calls `visit(tree)` for every tree in preorder; `visit` returns whether to
+// descend into a group. kEnd-style closing is signalled by `close()`.
+template <class Visit, class Close>
+void walk(const TokenStream& s, Visit visit, Close close) {
+  struct Frame {
+    const TokenStream* s;
+    std::size_t i;
+  };
+  std::vector<Frame> stack{{&s, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.i == f.s->size()) {
+      stack.pop_back();
+      close();
+      continue;
+    }
+    const TokenTree& t = (*f.s)[f.i++];
+    if (visit(t) && t.is_group()) stack.push_back(Frame{&t.stream(), 0});
+  }
+}
+
+TokenStream read_input_stream(Reader& r, std::uint64_t& next_id) {
+  auto assign = [&next_id](TokenTree& t) {
+    if (next_id > std::numeric_limits<SpanId>::max()) malformed("too many tokens");
+    t.span = t.origin = static_cast<SpanId>(next_id++);
+  };
+  return read_stream(
+      r, [&](TokenTree& g) { assign(g); },
+      [&](std::uint8_t tag) {
+        TokenTree t;
+        switch (tag) {
+          case kIdent:
+            t.kind = TokenKind::Ident;
+            t.text = r.bytes();
+            break;
+          case kPunctAlone:
+          case kPunctJoint:
+            t.kind = TokenKind::Punct;
+            t.text = std::string(1, static_cast<char>(r.byte()));
+            t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
+            break;
+          case kLiteral:
+            t.kind = TokenKind::Literal;
+            t.text = r.bytes();
+            break;
+          default:
+            malformed("unknown input token tag");
+        }
+        assign(t);
+        return t;
+      });
+}
+
+void write_input_stream(std::string& out, const TokenStream& s) {
+  walk(
+      s,
+      [&](const TokenTree& t) {
+        switch (t.kind) {
+          case TokenKind::Group:
+            put_byte(out, kGroup + static_cast<std::uint8_t>(t.delimiter));
+            break;
+          case TokenKind::Ident:
+            put_byte(out, kIdent);
+            put_bytes(out, t.text);
+            break;
+          case TokenKind::Punct:
+            put_byte(out, t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
+            put_byte(out, t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
+            break;
+          case TokenKind::Literal:
+            put_byte(out, kLiteral);
+            put_bytes(out, t.text);
+            break;
+        }
+        return true;
+      },
+      [&] { put_byte(out, kEnd); });
+}
+
+}  // namespace
+
+Request decode_request(std::string_view bytes) {
+  Reader r(bytes);
+  if (r.byte() != kWireVersion) malformed("unknown version");
+  Request req;
+  req.macro_index = r.byte();
+  switch (r.byte()) {
+    case 0:
+      break;
+    case 1:
+      req.manifest_dir = std::string(r.bytes());
+      break;
+    default:
+      malformed("bad manifest directory flag");
+  }
+  std::uint64_t next_id = 1;
+  req.args = read_input_stream(r, next_id);
+  req.item = read_input_stream(r, next_id);
+  if (!r.at_end()) malformed("trailing bytes");
+  return req;
+}
+
+std::string encode_request(std::uint8_t macro_index, const std::optional<std::string>& manifest_dir,
+                           const TokenStream& args, const TokenStream& item) {
+  std::string out;
+  put_byte(out, kWireVersion);
+  put_byte(out, macro_index);
+  if (manifest_dir) {
+    put_byte(out, 1);
+    put_bytes(out, *manifest_dir);
+  } else {
+    put_byte(out, 0);
+  }
+  write_input_stream(out, args);
+  write_input_stream(out, item);
+  return out;
+}
+
+std::string encode_tokens_response(const TokenStream& tokens) {
+  std::string out;
+  out.reserve(16 + tokens.size() * 4);
+  put_byte(out, kResponseTokens);
+  walk(
+      tokens,
+      [&](const TokenTree& t) {
+        if (t.origin != 0) {
+          put_byte(out, kRef);
+          put_varint(out, t.origin);
+          return false;
+        }
+        switch (t.kind) {
+          case TokenKind::Group:
+            put_byte(out, kGroup + static_cast<std::uint8_t>(t.delimiter));
+            put_varint(out, t.span);
+            break;
+          case TokenKind::Ident:
+            put_byte(out, kIdent);
+            put_varint(out, t.span);
+            put_bytes(out, t.text);
+            break;
+          case TokenKind::Punct:
+            put_byte(out, t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
+            put_varint(out, t.span);
+            put_byte(out, t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
+            break;
+          case TokenKind::Literal:
+            put_byte(out, kLiteral);
+            put_byte(out, static_cast<std::uint8_t>(t.form));
+            put_varint(out, t.span);
+            if (t.form == LiteralForm::Str || t.form == LiteralForm::ByteStr) {
+              put_bytes(out, t.value);
+            } else {
+              put_bytes(out, t.text);
+              if (t.form == LiteralForm::Suffixed) put_bytes(out, t.value);
+            }
+            break;
+        }
+        return true;
+      },
+      [&] { put_byte(out, kEnd); });
+  return out;
+}
+
+std::string encode_panic_response(std::string_view message) {
+  std::string out;
+  put_byte(out, kResponsePanic);
+  put_bytes(out, message);
+  return out;
+}
+
+Response decode_response(std::string_view bytes, const Request& request) {
+  Reader r(bytes);
+  std::uint8_t kind = r.byte();
+  if (kind == kResponsePanic) {
+    std::string message(r.bytes());
+    if (!r.at_end()) malformed("trailing bytes");
+    return message;
+  }
+  if (kind != kResponseTokens) malformed("unknown response kind");
+
+  std::vector<const TokenTree*> by_id;
+  auto collect = [&by_id](const TokenTree& t) {
+    by_id.push_back(&t);
+    return true;
+  };
+  walk(request.args, collect, [] {});
+  walk(request.item, collect, [] {});
+
+  TokenStream tokens = read_stream(
+      r, [&](TokenTree& g) { g.span = r.u32(); },
+      [&](std::uint8_t tag) {
+        TokenTree t;
+        switch (tag) {
+          case kRef: {
+            std::uint32_t id = r.u32();
+            if (id == 0 || id > by_id.size()) malformed("reference to no input tree");
+            return *by_id[id - 1];
+          }
+          case kIdent:
+            t.kind = TokenKind::Ident;
+            t.span = r.u32();
+            t.text = r.bytes();
+            break;
+          case kPunctAlone:
+          case kPunctJoint:
+            t.kind = TokenKind::Punct;
+            t.span = r.u32();
+            t.text = std::string(1, static_cast<char>(r.byte()));
+            t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
+            break;
+          case kLiteral: {
+            std::uint8_t form = r.byte();
+            if (form > static_cast<std::uint8_t>(LiteralForm::Suffixed)) malformed("unknown literal form");
+            SpanId span = r.u32();
+            std::string_view payload = r.bytes();
+            switch (static_cast<LiteralForm>(form)) {
+              case LiteralForm::Str:
+                t = make_str_literal(payload, span);
+                break;
+              case LiteralForm::ByteStr:
+                t = make_byte_str_literal(payload, span);
+                break;
+              case LiteralForm::Suffixed:
+                t = make_verbatim_literal(payload, span);
+                t.form = LiteralForm::Suffixed;
+                t.value = r.bytes();
+                break;
+              default:
+                t = make_verbatim_literal(payload, span);
+                t.form = static_cast<LiteralForm>(form);
+                break;
+            }
+            break;
+          }
+          default:
+            malformed("unknown output token tag");
+        }
+        return t;
+      });
+  if (!r.at_end()) malformed("trailing bytes");
+  return tokens;
+}
+
+}  // namespace quorvan::toolkit::wire
