@@ -1,0 +1,473 @@
+// The Rust syntax tree: items, types, paths, generics and signatures, as the
+// derivations read them.
+//
+// Every node is a view into the token trees it was parsed from: it keeps the
+// run of trees it covers (`tokens`), so the node prints back as exactly those
+// trees, origins included, and its first and last span mark it for errors.
+// Function bodies, patterns other than plain names, and expressions stay
+// token runs; types and paths are structured.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "toolkit/token.hpp"
+
+namespace quorvan::toolkit {
+
+// A contiguous run of trees of one shared stream (a whole input or a group's
+// content). Copying a range is cheap: the stream is shared, not copied.
+struct TokenRange {
+  std::shared_ptr<const TokenStream> stream;
+  std::uint32_t begin_index = 0;
+  std::uint32_t end_index = 0;
+
+  bool empty() const { return begin_index == end_index; }
+  std::size_t size() const { return end_index - begin_index; }
+  const TokenTree& operator[](std::size_t i) const { return (*stream)[begin_index + i]; }
+  const TokenTree* begin() const { return empty() ? nullptr : stream->data() + begin_index; }
+  const TokenTree* end() const { return empty() ? nullptr : stream->data() + end_index; }
+  const TokenTree& front() const { return (*this)[0]; }
+  const TokenTree& back() const { return (*this)[size() - 1]; }
+  // Span of the first / last tree; the call site for an empty range.
+  SpanId first() const { return empty() ? kCallSite : front().span; }
+  SpanId last() const { return empty() ? kCallSite : back().span; }
+  // The trees, copied out (groups keep their shared content and origins).
+  TokenStream to_stream() const;
+};
+
+// A range over a stream of its own (for nodes built from new tokens).
+TokenRange range_of(TokenStream tokens);
+
+// Common part of every node: its trees and their first and last span.
+struct Node {
+  TokenRange tokens;
+  SpanId first() const { return tokens.first(); }
+  SpanId last() const { return tokens.last(); }
+};
+
+// An immutable heap value shared by its copies: the link of recursive nodes.
+template <class T>
+struct Box {
+  std::shared_ptr<const T> ptr;
+  Box() = default;
+  explicit Box(T value) : ptr(std::make_shared<const T>(std::move(value))) {}
+  explicit operator bool() const { return ptr != nullptr; }
+  const T& operator*() const { return *ptr; }
+  const T* operator->() const { return ptr.get(); }
+};
+
+struct Type;
+struct GenericArg;
+struct TypeParamBound;
+
+// `'name`: the quote punct and the identifier after it (`ident.text` is the
+// name without the quote: `a`, `static`, `_`).
+struct Lifetime : Node {
+  TokenTree ident;
+  // The lifetime as written: "'a".
+  std::string text() const { return "'" + ident.text; }
+};
+
+// An expression, kept as its trees. The parser only finds where it ends.
+struct Expr : Node {};
+
+// `<...>` arguments of a path segment.
+struct AngleArgs : Node {
+  bool turbofish = false;  // written `::<...>`
+  std::vector<GenericArg> args;
+};
+
+// `(A, B) -> C` arguments of a path segment (the `Fn` traits' sugar).
+struct ParenArgs : Node {
+  std::vector<Type> inputs;
+  Box<Type> output;  // empty when no `->` is written
+};
+
+enum class PathArgsKind : std::uint8_t { None, Angle, Paren };
+
+// One segment: an identifier (`foo`, `Self`, `crate`, `$crate`, `r#type`)
+// and its arguments.
+struct PathSegment : Node {
+  TokenTree ident;
+  PathArgsKind args_kind = PathArgsKind::None;
+  AngleArgs angle;  // args_kind == Angle
+  ParenArgs paren;  // args_kind == Paren
+};
+
+// `[::] seg :: seg ...`. A path read from an invisible group keeps the group
+// as its tokens and the segments of its content.
+struct Path : Node {
+  bool leading_colon = false;
+  std::vector<PathSegment> segments;
+  // The only segment's identifier when the path is a single bare identifier
+  // without arguments or leading `::`; null otherwise.
+  const TokenTree* get_ident() const;
+};
+
+enum class TypeKind : std::uint8_t {
+  Path,         // `a::B<C>`, `<T as Trait>::Assoc`, `Self`
+  Tuple,        // `()`, `(A,)`, `(A, B)`
+  Paren,        // `(A)`
+  Reference,    // `&'a mut T`
+  Ptr,          // `*const T`, `*mut T`
+  Array,        // `[T; N]`
+  Slice,        // `[T]`
+  BareFn,       // `for<'a> unsafe extern "C" fn(x: A, ...) -> B`
+  ImplTrait,    // `impl A + B`
+  TraitObject,  // `dyn A + 'a`, or a bare `A + B`
+  Never,        // `!`
+  Infer,        // `_`
+  Macro,        // `m!(...)`
+  Group,        // an invisible (None-delimited) group holding a type
+};
+
+// `<T as Trait>::` in front of a path. `position` counts the segments of
+// `Type::path` that belong to the trait (0 for `<T>::Assoc`).
+struct QSelf : Node {
+  Box<Type> type;
+  bool has_as = false;
+  std::size_t position = 0;
+};
+
+// One parameter of a function-pointer type: an optional name and a type.
+struct BareFnArg;
+
+// `for<'a, 'b>` in front of a bound, predicate or function-pointer type.
+struct BoundLifetimes : Node {
+  std::vector<Lifetime> lifetimes;
+};
+
+// A type of any Rust form. The fields used depend on `kind`.
+struct Type : Node {
+  TypeKind kind = TypeKind::Path;
+
+  // Path: the path (after the qualified-self part, whose trait segments come
+  // first). Macro: the macro's path.
+  std::optional<QSelf> qself;
+  Path path;
+
+  // Tuple: the elements. Paren, Reference, Ptr, Array, Slice, Group: the one
+  // inner type.
+  std::vector<Type> elems;
+
+  // Reference: the optional lifetime and `mut`. Ptr: `mut` (else `const`).
+  std::optional<Lifetime> lifetime;
+  bool is_mut = false;
+
+  // Array: the length expression.
+  Expr len;
+
+  // ImplTrait, TraitObject: the bounds. `dyn_token`: written with `dyn`.
+  std::vector<TypeParamBound> bounds;
+  bool dyn_token = false;
+
+  // BareFn.
+  std::optional<BoundLifetimes> for_lifetimes;
+  bool is_unsafe = false;
+  std::optional<TokenRange> abi;  // `extern` and its optional string literal
+  std::vector<BareFnArg> fn_inputs;
+  std::optional<TokenRange> variadic;  // `...` (with its attributes / name)
+  Box<Type> fn_output;                 // empty when no `->` is written
+
+  // Macro: the delimited group after `!`.
+  TokenRange mac_group;
+
+  // The inner type of Paren, Reference, Ptr, Array, Slice and Group.
+  const Type& elem() const { return elems.front(); }
+};
+
+struct BareFnArg : Node {
+  std::optional<TokenTree> name;  // `x` or `_` when written `x: T`
+  Type ty;
+};
+
+enum class BoundKind : std::uint8_t {
+  Trait,     // `?Sized`, `for<'a> Fn(&'a u8)`, `(Trait)`, `~const Trait`
+  Lifetime,  // `'a`
+  Use,       // `use<'a, T>`
+};
+
+// One `+`-separated bound.
+struct TypeParamBound : Node {
+  BoundKind kind = BoundKind::Trait;
+  bool maybe = false;          // `?Trait`
+  bool parenthesized = false;  // `(Trait)`
+  std::optional<BoundLifetimes> for_lifetimes;
+  Path path;          // Trait
+  Lifetime lifetime;  // Lifetime
+};
+
+enum class GenericArgKind : std::uint8_t {
+  Lifetime,    // `'a`
+  Type,        // `u32`
+  Const,       // `3`, `-1`, `{ N + 1 }`, `true`
+  AssocType,   // `Item = u8`, `Item<'a> = &'a u8`
+  AssocConst,  // `N = 3`
+  Constraint,  // `Item: Copy`
+};
+
+struct GenericArg : Node {
+  GenericArgKind kind = GenericArgKind::Type;
+  Lifetime lifetime;                 // Lifetime
+  Box<Type> type;                    // Type, AssocType
+  Expr expr;                         // Const, AssocConst
+  std::optional<TokenTree> ident;    // AssocType, AssocConst, Constraint
+  std::optional<AngleArgs> generics;  // the associated item's own `<...>`
+  std::vector<TypeParamBound> bounds;  // Constraint
+};
+
+// An attribute: `#[path args]` (outer) or `#![path args]` (inner).
+enum class AttrForm : std::uint8_t {
+  Path,       // `#[inline]`
+  List,       // `#[derive(Clone)]`: `args` is the delimited group
+  NameValue,  // `#[doc = "text"]`: `value` is what follows `=`
+};
+
+struct Attribute : Node {
+  bool inner = false;
+  Path path;
+  AttrForm form = AttrForm::Path;
+  TokenRange args;   // List: the one group tree
+  Expr value;        // NameValue
+  TokenRange group;  // the `[...]` tree
+};
+
+enum class VisKind : std::uint8_t {
+  Inherited,   // nothing written
+  Public,      // `pub`
+  Restricted,  // `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`
+};
+
+struct Visibility : Node {
+  VisKind kind = VisKind::Inherited;
+  // Restricted: the path inside the parentheses (`crate`, `super::super`).
+  std::optional<Path> path;
+  bool in_token = false;  // `pub(in path)`
+};
+
+enum class GenericParamKind : std::uint8_t { Lifetime, Type, Const };
+
+// `'a: 'b`, `T: Bound = Default`, `const N: usize = 3`.
+struct GenericParam : Node {
+  GenericParamKind kind = GenericParamKind::Type;
+  std::vector<Attribute> attrs;
+  Lifetime lifetime;                    // Lifetime
+  std::vector<Lifetime> lifetime_bounds;  // Lifetime
+  TokenTree ident;                      // Type, Const
+  std::vector<TypeParamBound> bounds;   // Type
+  std::optional<Type> default_type;     // Type
+  std::optional<Type> const_type;       // Const
+  std::optional<Expr> default_value;    // Const
+};
+
+enum class WherePredicateKind : std::uint8_t { Type, Lifetime };
+
+// `for<'a> T: Bound` or `'a: 'b + 'c`.
+struct WherePredicate : Node {
+  WherePredicateKind kind = WherePredicateKind::Type;
+  std::optional<BoundLifetimes> for_lifetimes;
+  std::optional<Type> bounded;          // Type
+  std::vector<TypeParamBound> bounds;   // Type
+  Lifetime lifetime;                    // Lifetime
+  std::vector<Lifetime> lifetime_bounds;  // Lifetime
+};
+
+struct WhereClause : Node {
+  std::vector<WherePredicate> predicates;
+};
+
+// `<params>` and the where clause. `tokens` covers `<...>` only (empty when
+// none is written); the where clause keeps its own tokens.
+struct Generics : Node {
+  std::vector<GenericParam> params;
+  std::optional<WhereClause> where_clause;
+};
+
+// A field of a struct, union or variant. `ident` is absent for positional
+// fields.
+struct Field : Node {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  std::optional<TokenTree> ident;
+  Type ty;
+};
+
+enum class FieldsKind : std::uint8_t {
+  Named,    // `{ a: A, b: B }`
+  Unnamed,  // `(A, B)`
+  Unit,     // nothing
+};
+
+// The fields of a struct, union or variant. `tokens` is the one group tree
+// (empty for Unit).
+struct Fields : Node {
+  FieldsKind kind = FieldsKind::Unit;
+  std::vector<Field> fields;
+};
+
+struct Variant : Node {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  TokenTree ident;
+  Fields fields;
+  std::optional<Expr> discriminant;  // after `=`
+};
+
+enum class TypeItemKind : std::uint8_t { Struct, Enum, Union };
+
+// A struct, enum or union with its attributes, visibility, name, generics
+// and body.
+struct TypeItem : Node {
+  TypeItemKind kind = TypeItemKind::Struct;
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  TokenTree keyword;  // `struct`, `enum` or `union`
+  TokenTree ident;
+  Generics generics;
+  Fields fields;                  // Struct, Union (Named)
+  TokenRange variants_group;      // Enum: the brace tree
+  std::vector<Variant> variants;  // Enum
+  std::optional<TokenTree> semi;  // unit and tuple structs
+};
+
+// The parameter that is a receiver: `self`, `mut self`, `&self`,
+// `&'a mut self`, `self: Box<Self>`.
+struct Receiver : Node {
+  bool reference = false;
+  std::optional<Lifetime> lifetime;
+  bool is_mut = false;  // `&mut self`, or the binding `mut self`
+  TokenTree self_token;
+  std::optional<Type> ty;  // `self: Type`
+};
+
+enum class PatKind : std::uint8_t {
+  Ident,  // `x`, `mut x`, `ref mut x`, `x @ pat`
+  Wild,   // `_`
+  Other,  // tuples, structs, references, paths, literals, ...
+};
+
+struct Pat : Node {
+  PatKind kind = PatKind::Other;
+  bool by_ref = false;
+  bool is_mut = false;
+  TokenTree ident;                  // Ident
+  std::optional<TokenRange> subpat;  // Ident: the pattern after `@`
+};
+
+enum class FnArgKind : std::uint8_t { Receiver, Typed };
+
+// One parameter: a receiver, or a pattern and its type.
+struct FnArg : Node {
+  FnArgKind kind = FnArgKind::Typed;
+  std::vector<Attribute> attrs;
+  Receiver receiver;  // Receiver
+  Pat pat;            // Typed
+  TokenTree colon;    // Typed
+  Type ty;            // Typed
+};
+
+// `const async unsafe extern "C" fn name<G>(inputs) -> Output where ...`.
+struct Signature : Node {
+  bool is_const = false;
+  bool is_async = false;
+  bool is_unsafe = false;
+  std::optional<TokenRange> abi;
+  TokenTree fn_token;
+  TokenTree ident;
+  Generics generics;
+  TokenRange inputs_group;  // the parenthesis tree
+  std::vector<FnArg> inputs;
+  std::optional<TokenRange> variadic;  // the last parameter when it is `...`
+  std::optional<Type> output;          // after `->`
+};
+
+// A function item: attributes, visibility, signature and body.
+struct ItemFn : Node {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  Signature sig;
+  TokenRange body;  // the brace tree
+};
+
+enum class AssocItemKind : std::uint8_t { Const, Fn, Type, Macro };
+
+// A member of an impl block or a trait.
+struct AssocItem : Node {
+  AssocItemKind kind = AssocItemKind::Fn;
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  bool defaultness = false;  // `default`
+
+  // Fn: the signature and the body (empty when written with `;`).
+  Signature sig;
+  TokenRange body;
+
+  // Const, Type: the name, generics (Type), the type of a Const, the bounds
+  // of a Type (traits), and the value: `= expr` of a Const, `= Type` of a
+  // Type.
+  TokenTree ident;
+  Generics generics;
+  std::optional<Type> ty;
+  std::vector<TypeParamBound> bounds;
+  std::optional<Expr> value;
+
+  // Macro: the macro's path and delimited group.
+  Path mac_path;
+  TokenRange mac_group;
+};
+
+// `impl<G> [!]Trait for Type where ... { items }` or `impl<G> Type { ... }`.
+struct ItemImpl : Node {
+  std::vector<Attribute> attrs;
+  bool defaultness = false;
+  bool is_unsafe = false;
+  TokenTree impl_token;
+  Generics generics;
+  bool negative = false;  // `impl !Trait for T`
+  std::optional<Path> trait_path;
+  Type self_ty;
+  TokenRange brace;  // the brace tree
+  std::vector<Attribute> inner_attrs;
+  std::vector<AssocItem> items;
+};
+
+// `[unsafe] [auto] trait Name<G>: Supertraits where ... { items }`.
+struct ItemTrait : Node {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  bool is_unsafe = false;
+  bool is_auto = false;
+  TokenTree trait_token;
+  TokenTree ident;
+  Generics generics;
+  std::vector<TypeParamBound> supertraits;
+  TokenRange brace;
+  std::vector<Attribute> inner_attrs;
+  std::vector<AssocItem> items;
+};
+
+enum class ItemKind : std::uint8_t { Type, Impl, Trait, Fn };
+
+// One item of the forms the macros take. The field for `kind` is set.
+struct Item : Node {
+  ItemKind kind = ItemKind::Type;
+  TypeItem type_item;
+  ItemImpl impl;
+  ItemTrait trait_item;
+  ItemFn fn;
+};
+
+// An impl block or a trait.
+struct ImplOrTrait : Node {
+  bool is_trait = false;
+  ItemImpl impl;         // !is_trait
+  ItemTrait trait_item;  // is_trait
+};
+
+}  // namespace quorvan::toolkit
