@@ -80,19 +80,26 @@ std::optional<std::string_view> raw_content(std::string_view text) {
   return content;
 }
 
+enum class Mode { Str, Bytes, CStr, Char, Byte };
+
 // Decodes the body of a quoted (non-raw) literal; `text[i]` is the opening
-// quote. Bytes mode allows \x up to FF and rejects \u and non-ASCII.
-std::optional<std::string> unescape_quoted(std::string_view text, std::size_t i, bool bytes) {
+// quote (`"`, or `'` for the char modes). The closing quote must end the
+// text: a suffix makes it no literal of these kinds.
+std::optional<std::string> unescape_quoted(std::string_view text, std::size_t i, Mode mode) {
+  const bool single = mode == Mode::Char || mode == Mode::Byte;
+  const bool bytes = mode == Mode::Bytes || mode == Mode::Byte;
+  const char quote = single ? '\'' : '"';
   std::string out;
   ++i;  // opening quote
   while (i < text.size()) {
     char c = text[i];
-    if (c == '"') {
-      // The closing quote must end the text: a suffix makes it no plain string.
+    if (c == quote) {
       if (i + 1 != text.size()) return std::nullopt;
+      if (mode == Mode::CStr && out.find('\0') != std::string::npos) return std::nullopt;
       return out;
     }
     if (c == '\r') return std::nullopt;
+    if (single && (c == '\n' || c == '\t')) return std::nullopt;
     if (c != '\\') {
       if (static_cast<unsigned char>(c) >= 0x80) {
         if (bytes) return std::nullopt;
@@ -122,7 +129,7 @@ std::optional<std::string> unescape_quoted(std::string_view text, std::size_t i,
         int lo = hex_value(text[i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         int v = hi * 16 + lo;
-        if (!bytes && v > 0x7F) return std::nullopt;
+        if ((mode == Mode::Str || mode == Mode::Char) && v > 0x7F) return std::nullopt;
         out += static_cast<char>(v);
         i += 2;
         break;
@@ -148,6 +155,7 @@ std::optional<std::string> unescape_quoted(std::string_view text, std::size_t i,
         break;
       }
       case '\n':
+        if (single) return std::nullopt;
         // Line continuation: the newline and the whitespace after it vanish.
         while (i < text.size() &&
                (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) {
@@ -210,7 +218,7 @@ LiteralKind literal_kind(std::string_view t) {
 std::optional<std::string> string_literal_value(std::string_view t) {
   switch (literal_kind(t)) {
     case LiteralKind::Str:
-      return unescape_quoted(t, 0, false);
+      return unescape_quoted(t, 0, Mode::Str);
     case LiteralKind::RawStr: {
       auto content = raw_content(t);
       if (!content) return std::nullopt;
@@ -229,7 +237,7 @@ std::optional<std::string> string_literal_value(std::string_view t) {
 std::optional<std::string> byte_string_literal_value(std::string_view t) {
   switch (literal_kind(t)) {
     case LiteralKind::ByteStr:
-      return unescape_quoted(t, 1, true);
+      return unescape_quoted(t, 1, Mode::Bytes);
     case LiteralKind::RawByteStr: {
       auto content = raw_content(t.substr(1));
       if (!content) return std::nullopt;
@@ -241,6 +249,33 @@ std::optional<std::string> byte_string_literal_value(std::string_view t) {
     default:
       return std::nullopt;
   }
+}
+
+std::optional<std::string> c_string_literal_value(std::string_view t) {
+  if (literal_kind(t) != LiteralKind::CStr) return std::nullopt;
+  if (t[1] == '"') return unescape_quoted(t, 1, Mode::CStr);
+  auto content = raw_content(t.substr(1));
+  if (!content || content->find('\0') != std::string_view::npos) return std::nullopt;
+  for (std::size_t i = 0; i < content->size();) {
+    std::size_t n = utf8_length(*content, i);
+    if (n == 0) return std::nullopt;
+    i += n;
+  }
+  return std::string(*content);
+}
+
+std::optional<std::string> char_literal_value(std::string_view t) {
+  if (literal_kind(t) != LiteralKind::Char) return std::nullopt;
+  auto v = unescape_quoted(t, 0, Mode::Char);
+  if (!v || v->empty() || utf8_length(*v, 0) != v->size()) return std::nullopt;
+  return v;
+}
+
+std::optional<unsigned char> byte_literal_value(std::string_view t) {
+  if (literal_kind(t) != LiteralKind::Byte) return std::nullopt;
+  auto v = unescape_quoted(t, 1, Mode::Byte);
+  if (!v || v->size() != 1) return std::nullopt;
+  return static_cast<unsigned char>((*v)[0]);
 }
 
 std::string quote_string(std::string_view value) {

@@ -21,6 +21,17 @@ std::optional<std::string> string_literal_value(std::string_view source_text);
 // The same for byte-string literals (plain or raw).
 std::optional<std::string> byte_string_literal_value(std::string_view source_text);
 
+// The bytes of a C-string literal (plain or raw), without the terminating
+// NUL; nullopt when the text is no C-string literal or holds a NUL.
+std::optional<std::string> c_string_literal_value(std::string_view source_text);
+
+// The character of a char literal, as UTF-8; nullopt when the text is no
+// char literal of exactly one character.
+std::optional<std::string> char_literal_value(std::string_view source_text);
+
+// The byte of a byte literal.
+std::optional<unsigned char> byte_literal_value(std::string_view source_text);
+
 // The source text of a string literal holding `value` (escaping `"`, `\`
 // and control characters; other characters stand as they are).
 std::string quote_string(std::string_view value);

@@ -1,0 +1,246 @@
+#include "toolkit/lexer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvan::toolkit {
+namespace {
+
+// A structural picture of trees: idents and literals as their text, puncts
+// as their character with `^` when joint, groups as their delimiters.
+std::string describe(const TokenStream& ts) {
+  std::string out;
+  for (const auto& t : ts) {
+    if (!out.empty()) out += ' ';
+    switch (t.kind) {
+      case TokenKind::Ident:
+      case TokenKind::Literal:
+        out += t.text;
+        break;
+      case TokenKind::Punct:
+        out += t.text;
+        if (t.spacing == Spacing::Joint) out += '^';
+        break;
+      case TokenKind::Group: {
+        const char* d[] = {"()", "{}", "[]", "<>"};
+        const char* pair = d[static_cast<int>(t.delimiter)];
+        out += pair[0];
+        out += describe(t.stream());
+        out += pair[1];
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string lex_describe(std::string_view text) {
+  auto r = lex(text);
+  if (!r) return "error: " + r.errors().front().message;
+  return describe(*r);
+}
+
+struct Case {
+  const char* text;
+  const char* expected;
+};
+
+TEST(LexerTest, Tokens) {
+  const Case cases[] = {
+      {"", ""},
+      {"  \t\n ", ""},
+      {"a b_c _ _x \u00e9t\u00e9 \u6f22\u5b57", "a b_c _ _x \u00e9t\u00e9 \u6f22\u5b57"},
+      {"r#type r#fn", "r#type r#fn"},
+      {"a::b::<C>", "a :^ : b :^ :^ < C >"},
+      {"x += 1; y>>=2", "x +^ = 1 ; y >^ >^ = 2"},
+      {"a->b => c", "a -^ > b =^ > c"},
+      {"&'a str", "& '^ a str"},
+      {"'static '_ 'a: loop", "'^ static '^ _ '^ a : loop"},
+      {"#[derive(Clone)]", "# [derive (Clone)]"},
+      {"#![no_std]", "#^ ! [no_std]"},
+      {"$crate ? ..= ..", "$ crate ? .^ .^ = .^ ."},
+      {"a+/* c */+b", "a + + b"},
+      {"a+//c\n+b", "a + + b"},
+      {"1+-2", "1 +^ - 2"},
+      {"f(x, [y], {z})", "f (x , [y] , {z})"},
+      {"@ ~ % ^ | !", "@ ~ % ^ | !"},
+      {"\xEF\xBB\xBF" "a", "a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lex_describe(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(LexerTest, Literals) {
+  const Case cases[] = {
+      {"0 42 1_000 0xFF 0o17 0b1010_1010", "0 42 1_000 0xFF 0o17 0b1010_1010"},
+      {"1u8 2i128 3usize 0x1f32 0xffu8", "1u8 2i128 3usize 0x1f32 0xffu8"},
+      {"1.5 2. 1e10 1E-3 2.5e+7f64 1f32 1_e3", "1.5 2. 1e10 1E-3 2.5e+7f64 1f32 1_e3"},
+      {"1..2 1..=2 x.0.1 1.max(2)", "1 .^ . 2 1 .^ .^ = 2 x . 0.1 1 . max (2)"},
+      {R"("a" "a\"b" "\u{1F600}" "x"suffix)", R"("a" "a\"b" "\u{1F600}" "x"suffix)"},
+      {R"(r"a" r#"a"b"# r##"#"##)", R"(r"a" r#"a"b"# r##"#"##)"},
+      {R"(b"a\xff" br"x" br#"y"#)", R"(b"a\xff" br"x" br#"y"#)"},
+      {R"(c"abc" cr"x" cr#"y"#)", R"(c"abc" cr"x" cr#"y"#)"},
+      {R"('a' '\n' '\'' '"' '\u{E9}' '\u{1F600}')", R"('a' '\n' '\'' '"' '\u{E9}' '\u{1F600}')"},
+      {"'\u00e9' b'a' b'\\xff' b'\\''", "'\u00e9' b'a' b'\\xff' b'\\''"},
+      {"\"multi\nline\"", "\"multi\nline\""},
+      {"\"a\r\nb\"", "\"a\nb\""},  // CR LF is read as LF
+      {"\"a\\\n    b\"", "\"a\\\n    b\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lex_describe(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(LexerTest, DocComments) {
+  const Case cases[] = {
+      {"/// Hello\nfn", R"(# [doc = r" Hello"] fn)"},
+      {"//! Inner", R"(# ! [doc = r" Inner"])"},
+      {"/** Block */", R"(# [doc = r" Block "])"},
+      {"/*! Inner block */", R"(# ! [doc = r" Inner block "])"},
+      {"/// say \"hi\"", R"(# [doc = r#" say "hi""#])"},
+      {"/// a \"# b \"## c", R"(# [doc = r###" a "# b "## c"###])"},
+      {"///", R"(# [doc = r""])"},
+      {"/// crlf\r\nx", R"(# [doc = r" crlf"] x)"},
+      // Not doc comments.
+      {"//// four\n/**/ /***/ /*** x */ // plain\n/* a /* nested */ b */ x", "x"},
+      {"/** a /* nested */ b */", R"(# [doc = r" a /* nested */ b "])"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lex_describe(c.text), c.expected) << c.text;
+  }
+  // The doc punctuation stands alone, as the compiler gives it.
+  auto r = lex("//! x");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ((*r)[0].spacing, Spacing::Alone);
+  EXPECT_EQ((*r)[1].spacing, Spacing::Alone);
+}
+
+TEST(LexerTest, Errors) {
+  const Case cases[] = {
+      {"(", "error: unclosed delimiter: `(`"},
+      {"a { b ( c }", "error: mismatched closing delimiter: `}`"},
+      {"a )", "error: unexpected closing delimiter: `)`"},
+      {"\"abc", "error: unterminated double quote string"},
+      {"b\"abc", "error: unterminated double quote byte string"},
+      {"r#\"abc\"", "error: unterminated raw string"},
+      {"rb\"x\"", "error: prefix `rb` is unknown"},
+      {"r##x", "error: found invalid character; only `#` is allowed in raw string delimitation"},
+      {"'a", "'^ a"},  // a lifetime
+      {"'ab'", "error: character literal may only contain one codepoint"},
+      {"'", "error: unterminated character literal"},
+      {"' x", "error: unterminated character literal"},
+      {"'1a", "error: lifetimes cannot start with a number"},
+      {"''", "error: invalid character literal"},
+      {"'\\q'", "error: invalid character literal: bad escape"},
+      {"\"\\q\"", "error: invalid string literal: bad escape"},
+      {"\"\\x80\"", "error: invalid string literal: bad escape"},
+      {"b\"\u00e9\"", "error: invalid byte string literal"},
+      {"c\"a\\0\"", "error: invalid C string literal: bad escape"},
+      {"\"a\rb\"", "error: invalid string literal"},
+      {"/* open", "error: unterminated block comment"},
+      {"/** open /* */", "error: unterminated block doc comment"},
+      {"/** a\rb */", "error: bare CR not allowed in doc comment"},
+      {"0x", "error: no valid digits found for number"},
+      {"0b102", "error: invalid digit for a base 2 literal"},
+      {"1e", "error: expected at least one digit in exponent"},
+      {"0x1.5", "error: hexadecimal float literal is not supported"},
+      {"f\"x\" ", "error: prefix `f` is unknown"},
+      {"k#x", "error: prefix `k` is unknown"},
+      {"r#crate", "error: `crate` cannot be a raw identifier"},
+      {"r#_", "error: `_` cannot be a raw identifier"},
+      {"a \\ b", "error: unknown start of token: \\"},
+      {"\u20ac", "error: unknown start of token: \u20ac"},
+      {"a\x01", "error: unknown start of token: \\u{1}"},
+      {"a \xff b", "error: stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lex_describe(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(LexerTest, PositionsAndIdsFollowPreorder) {
+  std::vector<SourcePos> pos;
+  LexSpans spans;
+  spans.positions = &pos;
+  spans.first_id = 10;
+  auto r = lex("a (b\n  \u00e9c)\r\n'x", spans);
+  ASSERT_TRUE(r.ok());
+  // Preorder: a, (group), b, éc, ', x.
+  ASSERT_EQ(r->size(), 4u);
+  EXPECT_EQ((*r)[0].span, 10u);
+  EXPECT_EQ((*r)[0].origin, 10u);
+  EXPECT_EQ((*r)[1].span, 11u);
+  EXPECT_EQ((*r)[1].stream()[0].span, 12u);
+  EXPECT_EQ((*r)[1].stream()[1].span, 13u);
+  EXPECT_EQ((*r)[2].span, 14u);
+  EXPECT_EQ((*r)[3].span, 15u);
+  ASSERT_EQ(pos.size(), 6u);
+  auto at = [&](int i) {
+    return std::to_string(pos[i].line) + ":" + std::to_string(pos[i].column) + "@" +
+           std::to_string(pos[i].offset);
+  };
+  EXPECT_EQ(at(0), "1:1@0");
+  EXPECT_EQ(at(1), "1:3@2");
+  EXPECT_EQ(at(2), "1:4@3");
+  EXPECT_EQ(at(3), "2:3@7");
+  EXPECT_EQ(at(4), "3:1@13");  // after the CR LF, offsets still count the CR
+  EXPECT_EQ(at(5), "3:2@14");
+}
+
+TEST(LexerTest, SpanWithoutPositions) {
+  LexSpans spans;
+  spans.span = 7;
+  auto r = lex("a (b) /// d", spans);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ((*r)[0].span, 7u);
+  EXPECT_EQ((*r)[0].origin, 0u);
+  EXPECT_EQ((*r)[1].span, 7u);
+  EXPECT_EQ((*r)[1].stream()[0].span, 7u);
+  EXPECT_EQ((*r)[3].stream()[2].span, 7u);
+  auto e = lex("a )", spans);
+  ASSERT_FALSE(e.ok());
+  EXPECT_EQ(e.errors().front().start, 7u);
+}
+
+TEST(LexerTest, ErrorIdPointsAtTheOffendingToken) {
+  std::vector<SourcePos> pos;
+  LexSpans spans;
+  spans.positions = &pos;
+  spans.first_id = 1;
+  auto r = lex("a (b\n  \"open", spans);
+  ASSERT_FALSE(r.ok());
+  SpanId id = r.errors().front().start;
+  ASSERT_LT(id - 1, pos.size());
+  EXPECT_EQ(pos[id - 1].line, 2u);
+  EXPECT_EQ(pos[id - 1].column, 3u);
+
+  // An unclosed delimiter is reported at its opener.
+  pos.clear();
+  r = lex("x\n  { y", spans);
+  ASSERT_FALSE(r.ok());
+  id = r.errors().front().start;
+  EXPECT_EQ(pos[id - 1].line, 2u);
+  EXPECT_EQ(pos[id - 1].column, 3u);
+}
+
+TEST(LexerTest, NestingIsBounded) {
+  std::string ok = std::string(kMaxNestingDepth, '(') + std::string(kMaxNestingDepth, ')');
+  EXPECT_TRUE(lex(ok).ok());
+
+  std::vector<SourcePos> pos;
+  LexSpans spans;
+  spans.positions = &pos;
+  std::string deep = std::string(kMaxNestingDepth + 1, '[') + std::string(kMaxNestingDepth + 1, ']');
+  auto r = lex(deep, spans);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.errors().front().message, kNestingTooDeep);
+  EXPECT_EQ(pos[r.errors().front().start - 1].column, static_cast<std::uint32_t>(kMaxNestingDepth + 1));
+
+  // Far deeper input, unbalanced too: an error, not a crash.
+  EXPECT_FALSE(lex(std::string(1000000, '{')).ok());
+}
+
+}  // namespace
+}  // namespace quorvan::toolkit

@@ -1,0 +1,294 @@
+#include "toolkit/printer.hpp"
+
+#include <vector>
+
+#include "toolkit/ident.hpp"
+
+namespace quorvan::toolkit {
+
+namespace {
+
+char open_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return '(';
+    case Delimiter::Brace: return '{';
+    case Delimiter::Bracket: return '[';
+    case Delimiter::None: break;
+  }
+  return 0;
+}
+
+char close_char(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return ')';
+    case Delimiter::Brace: return '}';
+    case Delimiter::Bracket: return ']';
+    case Delimiter::None: break;
+  }
+  return 0;
+}
+
+// What was printed last, for the blank before the next token.
+// PathSep is the `:` that ends a `::`; Keyword a keyword other than the
+// path roots, which keeps its blank before `(` and `[` (`mut [u8]`).
+enum class Last { Start, JointPunct, AlonePunct, PathSep, Keyword, Word, Group };
+
+// Walks the trees without recursion, in print order: tokens, and the opening
+// and closing of every delimited group (None-delimited groups are looked
+// through).
+class Walker {
+ public:
+  explicit Walker(const TokenStream& tokens) { frames_.push_back({&tokens, 0, Delimiter::None}); }
+
+  struct Step {
+    enum Kind { Token, Open, Close, End } kind;
+    const TokenTree* token = nullptr;  // Token and Open
+    Delimiter delimiter = Delimiter::None;
+  };
+
+  Step next() {
+    while (!frames_.empty()) {
+      Frame& f = frames_.back();
+      if (f.index >= f.stream->size()) {
+        Delimiter d = f.delimiter;
+        bool outer = frames_.size() == 1;
+        frames_.pop_back();
+        if (outer) break;
+        if (d != Delimiter::None) return {Step::Close, nullptr, d};
+        continue;
+      }
+      const TokenTree& t = (*f.stream)[f.index++];
+      if (t.is_group()) {
+        frames_.push_back({&t.stream(), 0, t.delimiter});
+        if (t.delimiter != Delimiter::None) return {Step::Open, &t, t.delimiter};
+        continue;
+      }
+      return {Step::Token, &t, Delimiter::None};
+    }
+    return {Step::End, nullptr, Delimiter::None};
+  }
+
+  // The next token or group opener in print order, without consuming it
+  // (closers are skipped over only through None groups); null when a closer
+  // or the end comes first.
+  const TokenTree* peek() const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      const Frame& f = *it;
+      if (f.index < f.stream->size()) {
+        const TokenTree* t = &(*f.stream)[f.index];
+        // Look into None groups for their first tree.
+        while (t->is_group(Delimiter::None)) {
+          if (t->stream().empty()) return nullptr;
+          t = &t->stream().front();
+        }
+        return t;
+      }
+      if (f.delimiter != Delimiter::None) return nullptr;
+    }
+    return nullptr;
+  }
+
+  // The delimiter of the innermost enclosing delimited group (None at top);
+  // `skip` delimited groups are passed over first (1 right after an Open
+  // step, to ask about the group's surroundings).
+  Delimiter enclosing(int skip = 0) const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
+      if (it->delimiter != Delimiter::None && skip-- == 0) return it->delimiter;
+    }
+    return Delimiter::None;
+  }
+
+ private:
+  struct Frame {
+    const TokenStream* stream;
+    std::size_t index;
+    Delimiter delimiter;
+  };
+  std::vector<Frame> frames_;
+};
+
+// Whether `t` (just taken from `w`) is the first `:` of a `::`.
+bool starts_path_sep(const TokenTree& t, const Walker& w) {
+  if (!t.is_punct(':') || t.spacing != Spacing::Joint) return false;
+  const TokenTree* n = w.peek();
+  return n != nullptr && n->is_punct(':');
+}
+
+// Whether a blank goes between what was printed last and the next item.
+// Paths (`a::b`) and calls or indexing (`f(x)`, `a[0]`) print tight; every
+// choice keeps the re-lexed trees equal to the printed ones.
+bool blank_before(Last last, char last_punct, const TokenTree& next, bool is_open,
+                  bool path_sep) {
+  switch (last) {
+    case Last::Start:
+      return false;
+    case Last::JointPunct:
+      // `/` joined to `/` or `*` would open a comment.
+      return last_punct == '/' && !next.text.empty() && (next.text[0] == '/' || next.text[0] == '*');
+    case Last::PathSep:
+      return !(next.is_ident() || is_open);
+    case Last::AlonePunct:
+      if (is_open && next.delimiter != Delimiter::Brace) return !(last_punct == '#' || last_punct == '!');
+      return true;
+    case Last::Keyword:
+      return !path_sep;
+    case Last::Word:
+    case Last::Group:
+      if (path_sep) return false;
+      return !(is_open && next.delimiter != Delimiter::Brace);
+  }
+  return true;
+}
+
+Last last_of(const TokenTree& t, Last before, char& punct) {
+  if (t.is_punct()) {
+    bool closes_path_sep = t.is_punct(':') && t.spacing == Spacing::Alone &&
+                           before == Last::JointPunct && punct == ':';
+    punct = t.text.empty() ? 0 : t.text[0];
+    if (closes_path_sep) return Last::PathSep;
+    return t.spacing == Spacing::Joint ? Last::JointPunct : Last::AlonePunct;
+  }
+  if (t.is_ident() && is_keyword(t.text) && t.text != "self" && t.text != "Self" &&
+      t.text != "super" && t.text != "crate") {
+    return Last::Keyword;
+  }
+  return Last::Word;
+}
+
+}  // namespace
+
+std::string print(const TokenStream& tokens) {
+  std::string out;
+  Walker w(tokens);
+  Last last = Last::Start;
+  char punct = 0;
+  for (auto step = w.next(); step.kind != Walker::Step::End; step = w.next()) {
+    switch (step.kind) {
+      case Walker::Step::Token:
+        if (blank_before(last, punct, *step.token, false, starts_path_sep(*step.token, w))) {
+          out += ' ';
+        }
+        out += step.token->text;
+        last = last_of(*step.token, last, punct);
+        break;
+      case Walker::Step::Open:
+        if (blank_before(last, punct, *step.token, true, false)) out += ' ';
+        out += open_char(step.delimiter);
+        last = Last::Start;
+        break;
+      case Walker::Step::Close:
+        out += close_char(step.delimiter);
+        last = Last::Group;
+        break;
+      case Walker::Step::End:
+        break;
+    }
+  }
+  return out;
+}
+
+std::string print(const TokenTree& token) { return print(TokenStream{token}); }
+
+std::string print_pretty(const TokenStream& tokens) {
+  std::string out;
+  Walker w(tokens);
+  Last last = Last::Start;
+  char punct = 0;
+  int indent = 0;
+  bool line_start = true;
+  // Whether the bracket group being closed is an attribute (`#[...]` or
+  // `#![...]`) at statement level, one entry per open delimited group.
+  std::vector<bool> attribute;
+  bool after_hash = false;
+
+  auto newline = [&] {
+    if (!line_start) {
+      out += '\n';
+      line_start = true;
+    }
+    last = Last::Start;
+  };
+  auto begin_item = [&](const TokenTree& t, bool is_open) {
+    if (line_start) {
+      out.append(static_cast<std::size_t>(indent) * 4, ' ');
+      line_start = false;
+    } else if (blank_before(last, punct, t, is_open, !is_open && starts_path_sep(t, w))) {
+      out += ' ';
+    }
+  };
+  auto statement_level = [&](int skip = 0) {
+    Delimiter d = w.enclosing(skip);
+    return d == Delimiter::None || d == Delimiter::Brace;
+  };
+  // After a closing brace the line ends, unless punctuation or `else`
+  // continues the expression.
+  auto break_after_brace = [&] {
+    const TokenTree* n = w.peek();
+    if (n == nullptr) return true;
+    if (n->is_punct(',') || n->is_punct(';') || n->is_punct('.') || n->is_punct('?')) return false;
+    if (n->is_ident("else")) return false;
+    return true;
+  };
+
+  for (auto step = w.next(); step.kind != Walker::Step::End; step = w.next()) {
+    switch (step.kind) {
+      case Walker::Step::Token: {
+        const TokenTree& t = *step.token;
+        begin_item(t, false);
+        out += t.text;
+        last = last_of(t, last, punct);
+        if (t.is_punct(';') && statement_level()) newline();
+        after_hash = t.is_punct('#') || (after_hash && t.is_punct('!'));
+        break;
+      }
+      case Walker::Step::Open: {
+        const TokenTree& t = *step.token;
+        bool is_attribute = after_hash && t.delimiter == Delimiter::Bracket;
+        after_hash = false;
+        bool at_statement = statement_level(1);
+        begin_item(t, true);
+        out += open_char(t.delimiter);
+        last = Last::Start;
+        attribute.push_back(is_attribute && at_statement);
+        if (t.delimiter == Delimiter::Brace) {
+          if (t.stream().empty()) {
+            // `{}` stays on one line: the closer comes next.
+          } else {
+            ++indent;
+            newline();
+          }
+        }
+        break;
+      }
+      case Walker::Step::Close: {
+        bool is_attribute = attribute.back();
+        attribute.pop_back();
+        after_hash = false;
+        if (step.delimiter == Delimiter::Brace) {
+          if (last == Last::Start && !line_start) {
+            out += '}';  // empty braces
+          } else {
+            --indent;
+            newline();
+            out.append(static_cast<std::size_t>(indent) * 4, ' ');
+            line_start = false;
+            out += '}';
+          }
+          last = Last::Group;
+          if (statement_level() && break_after_brace()) newline();
+        } else {
+          out += close_char(step.delimiter);
+          last = Last::Group;
+          if (is_attribute) newline();
+        }
+        break;
+      }
+      case Walker::Step::End:
+        break;
+    }
+  }
+  if (!line_start) out += '\n';
+  return out;
+}
+
+}  // namespace quorvan::toolkit

@@ -1,0 +1,132 @@
+#include "toolkit/printer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "toolkit/lexer.hpp"
+
+namespace quorvan::toolkit {
+namespace {
+
+TokenStream toks(std::string_view text) {
+  auto r = lex(text);
+  EXPECT_TRUE(r.ok()) << text;
+  return r.ok() ? *r : TokenStream{};
+}
+
+// Structural equality of trees: kind, text, spacing and delimiters.
+bool same(const TokenStream& a, const TokenStream& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const TokenTree& x = a[i];
+    const TokenTree& y = b[i];
+    if (x.kind != y.kind || x.text != y.text) return false;
+    if (x.is_punct() && x.spacing != y.spacing) return false;
+    if (x.is_group() && (x.delimiter != y.delimiter || !same(x.stream(), y.stream()))) return false;
+  }
+  return true;
+}
+
+TEST(PrinterTest, CanonicalSpacing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a::b(x, y) {}", "a::b(x , y) {}"},
+      {"::core::compile_error!{\"m\"}", "::core::compile_error ! {\"m\"}"},
+      {"x: ::std::T", "x : ::std::T"},
+      {"Vec::<u8>::new()", "Vec::< u8 >::new()"},
+      {"use a::{b, c::*};", "use a::{b , c::*} ;"},
+      {"#[doc = \"x\"] #![attr]", "#[doc = \"x\"] #![attr]"},
+      {"&'a mut [u8; 32]", "& 'a mut [u8 ; 32]"},
+      {"x += 1; a->b", "x += 1 ; a -> b"},
+      {"let x = (a, b);", "let x = (a , b) ;"},
+      {"f(x)[0](y)", "f(x)[0](y)"},
+      {"vec![1]", "vec ![1]"},
+      {"fn f() -> Self { g() }", "fn f() -> Self {g()}"},
+  };
+  for (const auto& [in, expected] : cases) {
+    EXPECT_EQ(print(toks(in)), expected) << in;
+  }
+}
+
+TEST(PrinterTest, BuiltTreesPrintSafely) {
+  // None-delimited groups print their content only.
+  TokenStream ts = {make_ident("a"), make_group(Delimiter::None, toks("b + c")),
+                    make_group(Delimiter::None, {}), make_ident("d")};
+  EXPECT_EQ(print(ts), "a b + c d");
+  // A joint `/` must not turn into a comment opener.
+  TokenStream slash;
+  push_punct(slash, "//");
+  slash.push_back(make_ident("x"));
+  std::string text = print(slash);
+  auto relexed = lex(text);
+  ASSERT_TRUE(relexed.ok());
+  EXPECT_EQ(relexed->size(), 3u) << text;
+  // Built literals print their source text.
+  EXPECT_EQ(print(make_str_literal("a\"b")), R"("a\"b")");
+  EXPECT_EQ(print(make_suffixed_int(7, "u32")), "7u32");
+}
+
+// Printing and re-lexing gives back the same trees.
+TEST(PrinterTest, RoundTrip) {
+  const char* corpus[] = {
+      "pub struct Counter { pub count: u32, owner: Address }",
+      "impl<'a, T: Clone + 'a> Trait for &'a T where T: ?Sized { fn f(&self) -> &'a T { self } }",
+      "#[derive(Clone, Debug)] #[repr(u32)] pub enum E { A = 1, B = 2 }",
+      "//! crate doc\n/// item doc \"quoted\" #\nfn f() {}",
+      "let s = r#\"raw \"string\"\"#; let b = b\"\\x00\\xff\"; let c = '\\u{1F600}';",
+      "x <<= 1; y >>= 2; a..=b; c..d; e ..; ..f; g.0.1; h?; !i; -j",
+      "match x { Some(v) if v >= 0 => v, _ => -1, }",
+      "macro_rules! m { ($($x:expr),* $(,)?) => { $crate::f($($x),*) }; }",
+      "async move || -> u8 { 1u8 } as u16 @ ~ ^ % | & $",
+      "a::<b::<c>>::d(e::f { g: h::i })",
+      "x/ /y",
+      "let v = 1.5e10f64 + 0x1Fu8 as f64 + 0b11 + 0o7 + 1_000_000;",
+      "'label: loop { break 'label; }",
+      "c\"cstr\" cr#\"raw\"# br\"b\"",
+  };
+  for (const char* src : corpus) {
+    TokenStream first = toks(src);
+    for (const auto& text : {print(first), print_pretty(first)}) {
+      auto again = lex(text);
+      ASSERT_TRUE(again.ok()) << text;
+      EXPECT_TRUE(same(first, *again)) << src << "\n=> " << text;
+    }
+  }
+}
+
+TEST(PrinterTest, Pretty) {
+  EXPECT_EQ(print_pretty(toks("#[derive(Clone)] pub struct S { a: u32, b: Vec<u8>, }"
+                              " impl S { fn f(&self) -> u32 { let x = [0u8; 4]; x.len() as u32 } }"
+                              " fn g() {} mod m { struct T; }")),
+            "#[derive(Clone)]\n"
+            "pub struct S {\n"
+            "    a : u32 , b : Vec < u8 >,\n"
+            "}\n"
+            "impl S {\n"
+            "    fn f(& self) -> u32 {\n"
+            "        let x = [0u8 ; 4] ;\n"
+            "        x . len() as u32\n"
+            "    }\n"
+            "}\n"
+            "fn g() {}\n"
+            "mod m {\n"
+            "    struct T ;\n"
+            "}\n");
+  EXPECT_EQ(print_pretty(toks("if a { b } else { c };")),
+            "if a {\n    b\n} else {\n    c\n} ;\n");
+  EXPECT_EQ(print_pretty({}), "");
+}
+
+TEST(PrinterTest, DeepTreesPrintWithoutRecursion) {
+  TokenTree t = make_ident("x");
+  for (int i = 0; i < 200000; ++i) t = make_group(Delimiter::Parenthesis, {t});
+  std::string flat = print(t);
+  EXPECT_EQ(flat.size(), 400001u);
+  EXPECT_EQ(print_pretty({t}), flat + "\n");
+  // Release the deep tree one level at a time (its destructor recurses).
+  while (t.is_group()) {
+    TokenTree inner = t.stream()[0];
+    t = inner;
+  }
+}
+
+}  // namespace
+}  // namespace quorvan::toolkit

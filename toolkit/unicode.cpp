@@ -1,0 +1,205 @@
+#include "toolkit/unicode.hpp"
+
+namespace quorvan::toolkit {
+
+// Lookups into the generated tables (unicode_tables.cpp).
+namespace tables {
+bool xid_start(char32_t c);
+bool xid_continue(char32_t c);
+bool cased(char32_t c);
+bool case_ignorable(char32_t c);
+bool white_space(char32_t c);
+int lower(char32_t c, char32_t* out);
+int upper(char32_t c, char32_t* out);
+}  // namespace tables
+
+bool is_xid_start(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return tables::xid_start(c);
+}
+
+bool is_xid_continue(char32_t c) {
+  if (c < 0x80) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  return tables::xid_continue(c);
+}
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return tables::white_space(c);
+}
+
+char32_t decode_utf8(std::string_view s, std::size_t& i) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  std::size_t n;
+  char32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    cp = c & 0x07;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + n > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += n;
+  return cp;
+}
+
+void encode_utf8(char32_t c, std::string& out) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+namespace {
+
+// Skipping case-ignorable characters, whether the first other character is
+// cased. `next` yields the characters in the direction of the walk.
+template <class Next>
+bool case_ignorable_then_cased(Next next) {
+  char32_t c;
+  while (next(c)) {
+    if (!tables::case_ignorable(c)) return tables::cased(c);
+  }
+  return false;
+}
+
+// The character ending just before byte `end` (which must be > 0), moving
+// `end` to its start.
+char32_t decode_before(std::string_view s, std::size_t& end) {
+  std::size_t start = end - 1;
+  std::size_t limit = end >= 4 ? end - 4 : 0;
+  while (start > limit && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  std::size_t i = start;
+  char32_t c = decode_utf8(s, i);
+  if (i != end) {
+    // Not one well-formed character: the last byte stands alone.
+    start = end - 1;
+    c = 0xFFFD;
+  }
+  end = start;
+  return c;
+}
+
+}  // namespace
+
+std::string to_upper(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  char32_t mapped[3];
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+      ++i;
+      continue;
+    }
+    char32_t c = decode_utf8(s, i);
+    int n = tables::upper(c, mapped);
+    if (n == 0) {
+      encode_utf8(c, out);
+    } else {
+      for (int k = 0; k < n; ++k) encode_utf8(mapped[k], out);
+    }
+  }
+  return out;
+}
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  char32_t mapped[3];
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+      ++i;
+      continue;
+    }
+    std::size_t start = i;
+    char32_t c = decode_utf8(s, i);
+    if (c == 0x03A3) {
+      // Capital sigma is final (ς) at the end of a word: a cased letter
+      // before it and none after it, case-ignorable characters skipped.
+      std::size_t back = start;
+      bool cased_before = case_ignorable_then_cased([&](char32_t& ch) {
+        if (back == 0) return false;
+        ch = decode_before(s, back);
+        return true;
+      });
+      std::size_t fwd = i;
+      bool cased_after = case_ignorable_then_cased([&](char32_t& ch) {
+        if (fwd >= s.size()) return false;
+        ch = decode_utf8(s, fwd);
+        return true;
+      });
+      encode_utf8(cased_before && !cased_after ? 0x03C2 : 0x03C3, out);
+      continue;
+    }
+    int n = tables::lower(c, mapped);
+    if (n == 0) {
+      encode_utf8(c, out);
+    } else {
+      for (int k = 0; k < n; ++k) encode_utf8(mapped[k], out);
+    }
+  }
+  return out;
+}
+
+std::string_view trim_white_space(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t next = begin;
+    if (!is_white_space(decode_utf8(s, next))) break;
+    begin = next;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    std::size_t prev = end;
+    if (!is_white_space(decode_before(s, prev))) break;
+    end = prev;
+  }
+  return s.substr(begin, end - begin);
+}
+
+}  // namespace quorvan::toolkit
