@@ -15,8 +15,6 @@ toolkit::TokenStream not_available(Macro m) {
 #define QUORVAN_PENDING(name) \
   toolkit::TokenStream expand_##name(const Invocation&) { return not_available(Macro::name); }
 
-QUORVAN_PENDING(internal_symbol_short)
-QUORVAN_PENDING(symbol_short)
 QUORVAN_PENDING(contractspecfn)
 QUORVAN_PENDING(contract)
 QUORVAN_PENDING(contractimpl)

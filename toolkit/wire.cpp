@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 #include "toolkit/error.hpp"
 
@@ -343,6 +344,27 @@ Response decode_response(std::string_view bytes, const Request& request) {
       });
   if (!r.at_end()) malformed("trailing bytes");
   return tokens;
+}
+
+void release(TokenStream& s) {
+  // Hold every group's content in preorder, drop the trees, then let go of
+  // the holds from the outermost: each content dies when its own hold goes,
+  // and the groups inside it still have holds further on, so no destructor
+  // reaches more than one level down.
+  // Content shared by several trees is held once.
+  std::vector<std::shared_ptr<const TokenStream>> holds;
+  std::unordered_set<const TokenStream*> shared;
+  for (std::size_t next = 0;; ++next) {
+    const TokenStream& cur = next == 0 ? s : *holds[next - 1];
+    for (const TokenTree& t : cur) {
+      if (!t.is_group() || !t.children) continue;
+      if (t.children.use_count() > 1 && !shared.insert(t.children.get()).second) continue;
+      holds.push_back(t.children);
+    }
+    if (next == holds.size()) break;
+  }
+  s.clear();
+  for (auto& h : holds) h.reset();
 }
 
 }  // namespace quorvan::toolkit::wire

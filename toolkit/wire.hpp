@@ -91,4 +91,8 @@ using Response = std::variant<TokenStream, std::string>;
 // panic.
 Response decode_response(std::string_view bytes, const Request& request);
 
+// Empties `s`, releasing its trees top down so that destroying deeply nested
+// groups does not recurse once per level.
+void release(TokenStream& s);
+
 }  // namespace quorvan::toolkit::wire
