@@ -3,7 +3,6 @@
 #include <array>
 
 #include "toolkit/error.hpp"
-#include "toolkit/literal.hpp"
 #include "toolkit/unicode.hpp"
 
 namespace quorvan::toolkit {
@@ -49,7 +48,7 @@ TokenTree ident_from_text(std::string_view text, SpanId span) {
     panic("`" + std::string(text.substr(2)) + "` cannot be a raw identifier");
   }
   // The text shows as a quoted, escaped string, the way the compiler shows it.
-  panic("`" + quote_string(text) + "` is not a valid identifier");
+  panic("`\"" + escape_debug(text, false) + "\"` is not a valid identifier");
 }
 
 bool is_keyword(std::string_view text) {

@@ -31,7 +31,8 @@ TEST(IdentTest, FromTextPanicsAsTheCompilerDoes) {
       {"", "`\"\"` is not a valid identifier"},
       {"r#crate", "`crate` cannot be a raw identifier"},
       {"r#_", "`_` cannot be a raw identifier"},
-      {"say \"hi\"\n", "`\"say \\\"hi\\\"\\n\"` is not a valid identifier"},
+      {"say \"hi\" 'x'\n", "`\"say \\\"hi\\\" 'x'\\n\"` is not a valid identifier"},
+      {"a\u200b", "`\"a\\u{200b}\"` is not a valid identifier"},
   };
   for (const auto& [text, message] : cases) {
     try {

@@ -52,23 +52,10 @@ std::string show_char(char32_t c) {
   return s;
 }
 
-// The raw string literal the compiler makes of a doc comment's text: as few
-// `#` as the text allows.
+// The string literal the compiler makes of a doc comment's text: every
+// character escaped as by char::escape_debug.
 std::string doc_literal(std::string_view text) {
-  std::size_t hashes = 0;
-  std::size_t run = 0;
-  for (char c : text) {
-    if (c == '"') {
-      run = 1;
-    } else if (c == '#' && run > 0) {
-      ++run;
-    } else {
-      run = 0;
-    }
-    hashes = std::max(hashes, run);
-  }
-  std::string h(hashes, '#');
-  return "r" + h + "\"" + std::string(text) + "\"" + h;
+  return "\"" + escape_debug(text, true) + "\"";
 }
 
 struct Frame {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "toolkit/literal.hpp"
+
 namespace quorvan::toolkit {
 namespace {
 
@@ -95,21 +97,28 @@ TEST(LexerTest, Literals) {
 
 TEST(LexerTest, DocComments) {
   const Case cases[] = {
-      {"/// Hello\nfn", R"(# [doc = r" Hello"] fn)"},
-      {"//! Inner", R"(# ! [doc = r" Inner"])"},
-      {"/** Block */", R"(# [doc = r" Block "])"},
-      {"/*! Inner block */", R"(# ! [doc = r" Inner block "])"},
-      {"/// say \"hi\"", R"(# [doc = r#" say "hi""#])"},
-      {"/// a \"# b \"## c", R"(# [doc = r###" a "# b "## c"###])"},
-      {"///", R"(# [doc = r""])"},
-      {"/// crlf\r\nx", R"(# [doc = r" crlf"] x)"},
+      {"/// Hello\nfn", R"(# [doc = " Hello"] fn)"},
+      {"//! Inner", R"(# ! [doc = " Inner"])"},
+      {"/** Block */", R"(# [doc = " Block "])"},
+      {"/*! Inner block */", R"(# ! [doc = " Inner block "])"},
+      {"///", R"(# [doc = ""])"},
+      {"/// crlf\r\nx", R"(# [doc = " crlf"] x)"},
+      // The text is escaped as the compiler escapes it.
+      {"/// say \"hi\" 'q' \\ #", R"(# [doc = " say \"hi\" \'q\' \\ #"])"},
+      {"/** a\n\tb */", R"(# [doc = " a\n\tb "])"},
+      {"/// \u00e9 \u0915\u093f e\u0301 \u200b \u00a0 \U0001F600 \u0378 \x01",
+       "# [doc = \" \u00e9 \u0915\u093f e\\u{301} \\u{200b} \\u{a0} \U0001F600 \\u{378} \\u{1}\"]"},
       // Not doc comments.
       {"//// four\n/**/ /***/ /*** x */ // plain\n/* a /* nested */ b */ x", "x"},
-      {"/** a /* nested */ b */", R"(# [doc = r" a /* nested */ b "])"},
+      {"/** a /* nested */ b */", R"(# [doc = " a /* nested */ b "])"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lex_describe(c.text), c.expected) << c.text;
   }
+  // The doc text is a valid string literal.
+  auto doc = lex("/// \"\\\u0301");
+  ASSERT_TRUE(doc.ok());
+  EXPECT_EQ(string_literal_value((*doc)[1].stream()[2].text), " \"\\\u0301");
   // The doc punctuation stands alone, as the compiler gives it.
   auto r = lex("//! x");
   ASSERT_TRUE(r.ok());

@@ -237,7 +237,8 @@ std::string print_pretty(const TokenStream& tokens) {
         begin_item(t, false);
         out += t.text;
         last = last_of(t, last, punct);
-        if (t.is_punct(';') && statement_level()) newline();
+        // A joint `;` stays joined to what follows it.
+        if (t.is_punct(';') && t.spacing == Spacing::Alone && statement_level()) newline();
         after_hash = t.is_punct('#') || (after_hash && t.is_punct('!'));
         break;
       }

@@ -9,6 +9,8 @@ bool xid_continue(char32_t c);
 bool cased(char32_t c);
 bool case_ignorable(char32_t c);
 bool white_space(char32_t c);
+bool grapheme_extend(char32_t c);
+bool not_printable(char32_t c);
 int lower(char32_t c, char32_t* out);
 int upper(char32_t c, char32_t* out);
 }  // namespace tables
@@ -182,6 +184,38 @@ std::string to_lower(std::string_view s) {
     } else {
       for (int k = 0; k < n; ++k) encode_utf8(mapped[k], out);
     }
+  }
+  return out;
+}
+
+std::string escape_debug(std::string_view utf8, bool escape_single_quote) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c = decode_utf8(utf8, i);
+    switch (c) {
+      case '\0': out += "\\0"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\\': out += "\\\\"; continue;
+      case '"': out += "\\\""; continue;
+      case '\'':
+        out += escape_single_quote ? "\\'" : "'";
+        continue;
+      default:
+        break;
+    }
+    bool plain = c >= 0x20 && c < 0x7F;
+    if (!plain && c >= 0x80) plain = !tables::grapheme_extend(c) && !tables::not_printable(c);
+    if (plain) {
+      encode_utf8(c, out);
+      continue;
+    }
+    std::string hex;
+    for (char32_t v = c; v != 0 || hex.empty(); v >>= 4) hex.insert(hex.begin(), kHex[v & 0xF]);
+    out += "\\u{" + hex + "}";
   }
   return out;
 }

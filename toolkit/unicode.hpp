@@ -19,6 +19,11 @@ std::string to_lower(std::string_view utf8);
 // Trims White_Space characters at both ends, as Rust's str::trim.
 std::string_view trim_white_space(std::string_view utf8);
 
+// The text with every character escaped as Rust's char::escape_debug does
+// (\0 \t \r \n \\ \" and, when asked, \'; grapheme extenders and characters
+// that do not print as \u{hex}). Without the surrounding quotes.
+std::string escape_debug(std::string_view utf8, bool escape_single_quote);
+
 // Decodes one UTF-8 character at `i` (advancing it); invalid bytes decode
 // as U+FFFD one byte at a time.
 char32_t decode_utf8(std::string_view s, std::size_t& i);

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Generates unicode_tables.cpp from the Unicode Character Database.
+r"""Generates unicode_tables.cpp from the Unicode Character Database.
 
 Reads the database files of Debian's `unicode-data` package:
-  DerivedCoreProperties.txt  XID_Start, XID_Continue, Cased, Case_Ignorable
+  DerivedCoreProperties.txt  XID_Start, XID_Continue, Cased, Case_Ignorable,
+                             Grapheme_Extend
   PropList.txt               White_Space
-  UnicodeData.txt            simple upper- and lower-case mappings
+  UnicodeData.txt            simple upper- and lower-case mappings, general
+                             categories (for the characters that debug
+                             escaping shows as \u{...})
   SpecialCasing.txt          full (multi-character) mappings, unconditional ones
 
 Usage: unicode_gen.py [UCD_DIR] > unicode_tables.cpp
@@ -47,6 +50,30 @@ def to_ranges(points):
         else:
             ranges.append([c, c])
     return ranges
+
+
+def read_not_printable():
+    """Characters shown escaped: unassigned ones, and those of the
+    categories Cc Cf Cs Co Zl Zp Zs except the space."""
+    hidden = {"Cc", "Cf", "Cs", "Co", "Zl", "Zp", "Zs"}
+    assigned = set()
+    escaped = set()
+    first = None
+    for fields in read_lines("UnicodeData.txt"):
+        c = int(fields[0], 16)
+        name, category = fields[1], fields[2]
+        if name.endswith(", First>"):
+            first = c
+            continue
+        lo = first if name.endswith(", Last>") else c
+        first = None
+        points = range(lo, c + 1)
+        assigned.update(points)
+        if category in hidden:
+            escaped.update(points)
+    escaped.discard(0x20)
+    escaped.update(c for c in range(0x110000) if c not in assigned)
+    return to_ranges(escaped)
 
 
 def read_case_mappings():
@@ -101,7 +128,7 @@ def emit_mapping(out, name, mapping):
 
 def main():
     core = read_property(
-        "DerivedCoreProperties.txt", ["XID_Start", "XID_Continue", "Cased", "Case_Ignorable"]
+        "DerivedCoreProperties.txt", ["XID_Start", "XID_Continue", "Cased", "Case_Ignorable", "Grapheme_Extend"]
     )
     white = read_property("PropList.txt", ["White_Space"])["White_Space"]
     lower, upper = read_case_mappings()
@@ -133,6 +160,8 @@ def main():
     emit_ranges(out, "kCased", core["Cased"])
     emit_ranges(out, "kCaseIgnorable", core["Case_Ignorable"])
     emit_ranges(out, "kWhiteSpace", white)
+    emit_ranges(out, "kGraphemeExtend", core["Grapheme_Extend"])
+    emit_ranges(out, "kNotPrintable", read_not_printable())
     emit_mapping(out, "kLower", lower)
     emit_mapping(out, "kUpper", upper)
     out += [
@@ -180,6 +209,8 @@ def main():
         "bool cased(char32_t c) { return in(kCased, c); }",
         "bool case_ignorable(char32_t c) { return in(kCaseIgnorable, c); }",
         "bool white_space(char32_t c) { return in(kWhiteSpace, c); }",
+        "bool grapheme_extend(char32_t c) { return in(kGraphemeExtend, c); }",
+        "bool not_printable(char32_t c) { return in(kNotPrintable, c); }",
         "int lower(char32_t c, char32_t* out) { return map(kLower, c, out); }",
         "int upper(char32_t c, char32_t* out) { return map(kUpper, c, out); }",
         "",
