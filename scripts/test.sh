@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs every test: the C++ unit tests (plain and under ASan + UBSan), the Rust
+# crates that use the macros (with rustup's stable Rust and Debian's 1.63),
+# the compile-fail tests, and the WebAssembly build with its section checks.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh"
+
+step() { printf '\n==> %s\n' "$*"; }
+
+step "C++ unit tests"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+step "C++ unit tests under ASan + UBSan"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+step "Rust tests (stable toolchain)"
+cargo test --workspace --locked --target-dir target/stable
+
+step "Rust build and run tests (Debian's Rust 1.63)"
+env RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc TRYBUILD_SKIP=1 \
+  /usr/bin/cargo test --workspace --locked --target-dir target/debian
+
+step "WebAssembly contract and its custom sections"
+"$root/tests/wasm/check.sh"
+
+step "all tests passed"

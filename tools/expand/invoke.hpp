@@ -1,0 +1,15 @@
+// Runs one invocation through the library's C entry, on the same wire as the
+// bridge.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "macros/lib.hpp"
+
+namespace quorvan::expand_tool {
+
+// The expansion's tokens, or the message of its panic.
+std::variant<toolkit::TokenStream, std::string> invoke(const macros::Invocation& inv);
+
+}  // namespace quorvan::expand_tool
