@@ -204,6 +204,10 @@ std::optional<CompileError> Lexer::doc_comment(std::size_t start, bool inner,
   if (text.find('\r') != std::string_view::npos) {
     return error(start, "bare CR not allowed in doc comment");
   }
+  // The attribute's brackets are one more level.
+  if (stack_.size() >= static_cast<std::size_t>(kMaxNestingDepth)) {
+    return error(start, kNestingTooDeep);
+  }
   std::size_t hash = next_index(start);
   push(make_punct('#'), hash);
   if (inner) push(make_punct('!'), next_index(start));
@@ -564,6 +568,7 @@ Result<TokenStream> Lexer::run() {
 }  // namespace
 
 Result<TokenStream> lex(std::string_view text, const LexSpans& spans) {
+  if (spans.positions) spans.positions->clear();
   Lexer lexer(text, spans);
   return lexer.run();
 }

@@ -226,7 +226,6 @@ TEST(LexerTest, ErrorIdPointsAtTheOffendingToken) {
   EXPECT_EQ(pos[id - 1].column, 3u);
 
   // An unclosed delimiter is reported at its opener.
-  pos.clear();
   r = lex("x\n  { y", spans);
   ASSERT_FALSE(r.ok());
   id = r.errors().front().start;
@@ -246,6 +245,10 @@ TEST(LexerTest, NestingIsBounded) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.errors().front().message, kNestingTooDeep);
   EXPECT_EQ(pos[r.errors().front().start - 1].column, static_cast<std::uint32_t>(kMaxNestingDepth + 1));
+
+  // A doc comment's brackets count as a level.
+  std::string doc = std::string(kMaxNestingDepth, '(') + "/// d\n" + std::string(kMaxNestingDepth, ')');
+  EXPECT_EQ(lex(doc).errors().front().message, kNestingTooDeep);
 
   // Far deeper input, unbalanced too: an error, not a crash.
   EXPECT_FALSE(lex(std::string(1000000, '{')).ok());

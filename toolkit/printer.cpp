@@ -30,7 +30,8 @@ char close_char(Delimiter d) {
 
 // What was printed last, for the blank before the next token.
 // PathSep is the `:` that ends a `::`; Keyword a keyword other than the
-// path roots, which keeps its blank before `(` and `[` (`mut [u8]`).
+// path roots, which keeps its blank before groups and paths (`mut [u8]`,
+// `impl ::core::Any`).
 enum class Last { Start, JointPunct, AlonePunct, PathSep, Keyword, Word, Group };
 
 // Walks the trees without recursion, in print order: tokens, and the opening
@@ -131,7 +132,7 @@ bool blank_before(Last last, char last_punct, const TokenTree& next, bool is_ope
       if (is_open && next.delimiter != Delimiter::Brace) return !(last_punct == '#' || last_punct == '!');
       return true;
     case Last::Keyword:
-      return !path_sep;
+      return true;
     case Last::Word:
     case Last::Group:
       if (path_sep) return false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "toolkit/lexer.hpp"
 
 namespace quorvan::toolkit {
@@ -31,6 +33,7 @@ TEST(PrinterTest, CanonicalSpacing) {
       {"a::b(x, y) {}", "a::b(x , y) {}"},
       {"::core::compile_error!{\"m\"}", "::core::compile_error ! {\"m\"}"},
       {"x: ::std::T", "x : ::std::T"},
+      {"impl ::core::Any for <T as Tr>::X", "impl ::core::Any for < T as Tr >::X"},
       {"Vec::<u8>::new()", "Vec::< u8 >::new()"},
       {"use a::{b, c::*};", "use a::{b , c::*} ;"},
       {"#[doc = \"x\"] #![attr]", "#[doc = \"x\"] #![attr]"},
@@ -88,6 +91,32 @@ TEST(PrinterTest, RoundTrip) {
       auto again = lex(text);
       ASSERT_TRUE(again.ok()) << text;
       EXPECT_TRUE(same(first, *again)) << src << "\n=> " << text;
+    }
+  }
+}
+
+// Random runs of token pieces: whatever lexes must print and re-lex to the
+// same trees; whatever does not lex gets an error, never a crash.
+TEST(PrinterTest, RoundTripOfRandomPieces) {
+  const char* pieces[] = {
+      "a", "_", "r#x", "'a", "'b'", "1", "1.5", "0x1f", "1e3", "\"s\"", "r#\"q\"#", "b\"x\"",
+      "c\"z\"", "b'a'", "(", ")", "[", "]", "{", "}", "::", ":", "=", ">", "<", "!", "#", "$",
+      "/", "*", "//x\n", "/*c*/", "/// d\n", "//! e\n", "/** f */", " ", "\n", ".", "..", ",",
+      ";", "&", "|", "-", "+", "'", "\"", "\\", "\u00e9", "\xff", "\r\n", "\r", "u8", "self",
+      "mut", "?", "@", "~", "%", "^"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string src;
+    for (int k = static_cast<int>(rng() % 16); k > 0; --k) src += pieces[rng() % std::size(pieces)];
+    auto first = lex(src);
+    if (!first.ok()) {
+      EXPECT_FALSE(first.errors().front().message.empty());
+      continue;
+    }
+    for (const auto& text : {print(*first), print_pretty(*first)}) {
+      auto again = lex(text);
+      ASSERT_TRUE(again.ok()) << src << "\n=> " << text;
+      ASSERT_TRUE(same(*first, *again)) << src << "\n=> " << text;
     }
   }
 }
