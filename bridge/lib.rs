@@ -132,3 +132,55 @@ pub fn contractclient(args: TokenStream, item: TokenStream) -> TokenStream {
 pub fn contractimport(input: TokenStream) -> TokenStream {
     expand(11, TokenStream::new(), input)
 }
+
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    /// Sends raw request bytes through the C entry and decodes the answer
+    /// (no input trees, so only answers that need no span can be read here:
+    /// outside an expansion the compiler's span API is unavailable).
+    fn call(request: &[u8]) -> Result<wire::Response, String> {
+        let mut len = 0usize;
+        let ptr = unsafe { quorvan_macros_expand(request.as_ptr(), request.len(), &mut len) };
+        assert!(!ptr.is_null());
+        let bytes = unsafe { std::slice::from_raw_parts(ptr, len) }.to_vec();
+        unsafe { quorvan_macros_free(ptr) };
+        wire::decode_response(&bytes, &wire::Inputs::empty())
+    }
+
+    fn panic_message(r: Result<wire::Response, String>) -> String {
+        match r {
+            Ok(wire::Response::Panic(m)) => m,
+            Ok(wire::Response::Tokens(_)) => panic!("expected a panic, got tokens"),
+            Err(e) => panic!("expected a panic, got a wire error: {}", e),
+        }
+    }
+
+    #[test]
+    fn core_failures_arrive_as_panics_with_their_message() {
+        let cases: &[(&[u8], &str)] = &[
+            (&[], "malformed macro wire data: unexpected end"),
+            (&[7], "malformed macro wire data: unknown version"),
+            (&[wire::WIRE_VERSION, 200, 0, 0, 0], "unknown macro index 200"),
+            (&[wire::WIRE_VERSION, 1, 0, 0, 0, 0], "malformed macro wire data: trailing bytes"),
+        ];
+        for (request, message) in cases {
+            assert_eq!(panic_message(call(request)), *message);
+        }
+    }
+
+    #[test]
+    fn malformed_responses_are_errors_not_crashes() {
+        let inputs = wire::Inputs::empty();
+        let cases: &[&[u8]] = &[&[], &[2], &[1], &[1, 5, b'a'], &[0], &[0, 9, 1, 0], &[0, 1, 0xff]];
+        for bytes in cases {
+            assert!(wire::decode_response(bytes, &inputs).is_err(), "{:?}", bytes);
+        }
+        let message = b"\x01\x09boom: `x`";
+        match wire::decode_response(message, &inputs) {
+            Ok(wire::Response::Panic(m)) => assert_eq!(m, "boom: `x`"),
+            _ => panic!("panic response not read"),
+        }
+    }
+}

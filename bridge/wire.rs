@@ -52,6 +52,14 @@ pub struct Inputs {
     trees: Vec<TokenTree>,
 }
 
+impl Inputs {
+    /// No input trees.
+    #[allow(dead_code)]
+    pub fn empty() -> Inputs {
+        Inputs { trees: Vec::new() }
+    }
+}
+
 /// Writes a request for the macro at `index` of the table. Returns the bytes
 /// and the input trees that the response may refer to.
 pub fn encode_request(index: u8, manifest_dir: Option<&[u8]>, args: TokenStream, item: TokenStream) -> (Vec<u8>, Inputs) {
@@ -162,13 +170,13 @@ impl<'a> Reader<'a> {
 
 struct Spans<'a> {
     inputs: &'a Inputs,
-    call_site: Span,
+    call_site: Option<Span>,
 }
 
 impl<'a> Spans<'a> {
-    fn get(&self, id: u64) -> WireResult<Span> {
+    fn get(&mut self, id: u64) -> WireResult<Span> {
         if id == 0 {
-            return Ok(self.call_site);
+            return Ok(*self.call_site.get_or_insert_with(Span::call_site));
         }
         match self.inputs.trees.get((id - 1) as usize) {
             Some(t) => Ok(t.span()),
@@ -192,8 +200,8 @@ pub fn decode_response(bytes: &[u8], inputs: &Inputs) -> WireResult<Response> {
             Ok(Response::Panic(msg))
         }
         RESPONSE_TOKENS => {
-            let spans = Spans { inputs, call_site: Span::call_site() };
-            let tokens = decode_tokens(&mut r, &spans)?;
+            let mut spans = Spans { inputs, call_site: None };
+            let tokens = decode_tokens(&mut r, &mut spans)?;
             if r.pos != bytes.len() {
                 return malformed("trailing bytes");
             }
@@ -203,7 +211,7 @@ pub fn decode_response(bytes: &[u8], inputs: &Inputs) -> WireResult<Response> {
     }
 }
 
-fn decode_tokens(r: &mut Reader, spans: &Spans) -> WireResult<TokenStream> {
+fn decode_tokens(r: &mut Reader, spans: &mut Spans) -> WireResult<TokenStream> {
     struct Frame {
         delimiter: Delimiter,
         span: Span,
