@@ -466,6 +466,9 @@ struct Item : Node {
 // An impl block or a trait.
 struct ImplOrTrait : Node {
   bool is_trait = false;
+  // The visibility written in front (a trait keeps it too; Rust rejects one
+  // before `impl`, the parser only records it).
+  Visibility vis;
   ItemImpl impl;         // !is_trait
   ItemTrait trait_item;  // is_trait
 };

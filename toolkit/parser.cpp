@@ -1,0 +1,1674 @@
+#include "toolkit/parser.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace quorvan::toolkit {
+
+namespace {
+
+// Reserved words of the 2021 edition that never name an item, field or
+// binding (path keywords are handled apart).
+bool is_reserved(std::string_view s) {
+  static constexpr std::array<std::string_view, 50> kWords = {
+      "as",     "break",  "const",   "continue", "crate",  "else",    "enum",   "extern",
+      "false",  "fn",     "for",     "if",       "impl",   "in",      "let",    "loop",
+      "match",  "mod",    "move",    "mut",      "pub",    "ref",     "return", "self",
+      "Self",   "static", "struct",  "super",    "trait",  "true",    "type",   "unsafe",
+      "use",    "where",  "while",   "async",    "await",  "dyn",     "abstract", "become",
+      "box",    "do",     "final",   "macro",    "override", "priv",  "typeof", "unsized",
+      "virtual", "yield"};
+  for (std::string_view w : kWords) {
+    if (w == s) return true;
+  }
+  return s == "try";
+}
+
+bool is_path_keyword(std::string_view s) {
+  return s == "self" || s == "Self" || s == "super" || s == "crate" || s == "$crate";
+}
+
+// An identifier that can name an item, field, parameter or binding.
+bool is_name(const TokenTree& t) {
+  return t.is_ident() && t.text != "_" && !is_reserved(t.text);
+}
+
+// An identifier that can start or continue a path.
+bool is_path_ident(const TokenTree& t) {
+  return t.is_ident() && (!is_reserved(t.text) || is_path_keyword(t.text));
+}
+
+// The internal failure, caught by every public entry and returned as a value.
+struct Fail {
+  CompileError error;
+};
+
+// A reader over one stream (a whole input or a group's content).
+class Parser {
+ public:
+  Parser(std::shared_ptr<const TokenStream> stream, SpanId eof, int depth)
+      : s_(std::move(stream)),
+        t_(s_->data()),
+        end_(static_cast<std::uint32_t>(s_->size())),
+        eof_(eof),
+        depth_(depth) {}
+
+  // ---- cursor ----
+
+  bool at_end() const { return pos_ >= end_; }
+  const TokenTree* peek(std::uint32_t k = 0) const {
+    return pos_ + k < end_ ? &t_[pos_ + k] : nullptr;
+  }
+  std::uint32_t pos() const { return pos_; }
+  const TokenTree& next() { return t_[pos_++]; }
+
+  bool punct(char c, std::uint32_t k = 0) const {
+    const TokenTree* t = peek(k);
+    return t && t->is_punct(c);
+  }
+  bool joint(std::uint32_t k) const {
+    const TokenTree* t = peek(k);
+    return t && t->is_punct() && t->spacing == Spacing::Joint;
+  }
+  // A punct of several characters, e.g. "::" or "->", written joint.
+  bool ops(std::string_view o, std::uint32_t k = 0) const {
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      if (!punct(o[i], k + static_cast<std::uint32_t>(i))) return false;
+      if (i + 1 < o.size() && !joint(k + static_cast<std::uint32_t>(i))) return false;
+    }
+    return true;
+  }
+  // A lone `c`: not the start of a longer operator such as `::`, `==`, `=>`.
+  bool single(char c, std::uint32_t k = 0) const {
+    if (!punct(c, k)) return false;
+    if (!joint(k)) return true;
+    const TokenTree* n = peek(k + 1);
+    if (!n || !n->is_punct()) return true;
+    char d = n->text[0];
+    switch (c) {
+      case ':': return d != ':';
+      case '=': return d != '=' && d != '>';
+      case '.': return d != '.';
+      case '&': return d != '&' && d != '=';
+      case '|': return d != '|' && d != '=';
+      default: return true;
+    }
+  }
+  bool ident(std::string_view s, std::uint32_t k = 0) const {
+    const TokenTree* t = peek(k);
+    return t && t->is_ident(s);
+  }
+  bool group(Delimiter d, std::uint32_t k = 0) const {
+    const TokenTree* t = peek(k);
+    return t && t->is_group(d);
+  }
+  bool lifetime_at(std::uint32_t k = 0) const {
+    const TokenTree* n = peek(k + 1);
+    return punct('\'', k) && n && n->is_ident();
+  }
+
+  TokenRange range(std::uint32_t b, std::uint32_t e) const { return TokenRange{s_, b, e}; }
+  TokenRange range_from(std::uint32_t b) const { return range(b, pos_); }
+
+  [[noreturn]] void fail_at(SpanId span, std::string message) const {
+    throw Fail{error_at(span, std::move(message))};
+  }
+  // "expected X" at the current tree, or the end-of-input form.
+  [[noreturn]] void expected(std::string_view what) const {
+    if (at_end()) fail_at(eof_, "unexpected end of input, expected " + std::string(what));
+    fail_at(t_[pos_].span, "expected " + std::string(what));
+  }
+  void expect_punct(char c) {
+    if (!single(c)) expected(std::string("`") + c + "`");
+    ++pos_;
+  }
+  void expect_ops(std::string_view o) {
+    if (!ops(o)) expected("`" + std::string(o) + "`");
+    pos_ += static_cast<std::uint32_t>(o.size());
+  }
+  const TokenTree& expect_ident(std::string_view kw) {
+    if (!ident(kw)) expected("`" + std::string(kw) + "`");
+    return next();
+  }
+  const TokenTree& expect_name() {
+    const TokenTree* t = peek();
+    if (!t || !is_name(*t)) expected("identifier");
+    return next();
+  }
+  const TokenTree& expect_group(Delimiter d, std::string_view what) {
+    if (!group(d)) expected(what);
+    return next();
+  }
+  void expect_end(std::string_view what) const {
+    if (!at_end()) expected(what);
+  }
+
+  // A reader over a group's content, one level deeper.
+  Parser enter(const TokenTree& g) const {
+    if (depth_ + 1 > kMaxNestingDepth) fail_at(g.span, kNestingTooDeep);
+    std::shared_ptr<const TokenStream> c = g.children;
+    if (!c) c = std::make_shared<const TokenStream>();
+    return Parser(std::move(c), g.span, depth_ + 1);
+  }
+
+  // One level of recursion; past the bound, the error at the current tree.
+  class Deeper {
+   public:
+    explicit Deeper(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNestingDepth) {
+        --p_.depth_;
+        p_.fail_at(p_.at_end() ? p_.eof_ : p_.t_[p_.pos_].span, kNestingTooDeep);
+      }
+    }
+    ~Deeper() { --p_.depth_; }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
+  // ---- lifetimes, attributes, visibility ----
+
+  Lifetime parse_lifetime() {
+    if (!lifetime_at()) expected("lifetime");
+    Lifetime l;
+    std::uint32_t b = pos_;
+    pos_ += 1;
+    l.ident = next();
+    l.tokens = range_from(b);
+    return l;
+  }
+
+  // `'a + 'b + ...` (possibly empty, trailing `+` allowed).
+  std::vector<Lifetime> parse_lifetime_bounds() {
+    std::vector<Lifetime> out;
+    while (lifetime_at()) {
+      out.push_back(parse_lifetime());
+      if (!single('+')) break;
+      ++pos_;
+    }
+    return out;
+  }
+
+  bool at_outer_attr() const { return punct('#') && group(Delimiter::Bracket, 1); }
+  bool at_inner_attr() const {
+    return punct('#') && punct('!', 1) && group(Delimiter::Bracket, 2);
+  }
+
+  Attribute parse_attr() {
+    Attribute a;
+    std::uint32_t b = pos_;
+    ++pos_;  // `#`
+    if (punct('!')) {
+      a.inner = true;
+      ++pos_;
+    }
+    const TokenTree& g = next();
+    a.group = range(pos_ - 1, pos_);
+    Parser in = enter(g);
+    a.path = in.parse_attr_path();
+    if (in.at_end()) {
+      a.form = AttrForm::Path;
+    } else if (in.peek()->is_group() && in.peek()->delimiter != Delimiter::None &&
+               in.pos_ + 1 == in.end_) {
+      a.form = AttrForm::List;
+      a.args = in.range(in.pos_, in.pos_ + 1);
+      ++in.pos_;
+    } else if (in.single('=')) {
+      a.form = AttrForm::NameValue;
+      ++in.pos_;
+      if (in.at_end()) in.expected("expression");
+      a.value.tokens = in.range(in.pos_, in.end_);
+      in.pos_ = in.end_;
+    } else {
+      in.expected("`=` or delimited arguments");
+    }
+    a.tokens = range_from(b);
+    return a;
+  }
+
+  // An attribute's path: identifiers of any kind (`unsafe`, `crate`)
+  // joined by `::`, no generic arguments.
+  Path parse_attr_path() {
+    Path p;
+    std::uint32_t b = pos_;
+    if (ops("::")) {
+      p.leading_colon = true;
+      pos_ += 2;
+    }
+    for (;;) {
+      const TokenTree* t = peek();
+      if (!t || !t->is_ident()) expected("identifier");
+      PathSegment seg;
+      seg.ident = *t;
+      seg.tokens = range(pos_, pos_ + 1);
+      ++pos_;
+      p.segments.push_back(std::move(seg));
+      if (!ops("::")) break;
+      pos_ += 2;
+    }
+    p.tokens = range_from(b);
+    return p;
+  }
+
+  std::vector<Attribute> parse_outer_attrs() {
+    std::vector<Attribute> out;
+    while (at_outer_attr()) out.push_back(parse_attr());
+    return out;
+  }
+  std::vector<Attribute> parse_inner_attrs() {
+    std::vector<Attribute> out;
+    while (at_inner_attr()) out.push_back(parse_attr());
+    return out;
+  }
+
+  // Whether an invisible group here holds a visibility (a `$vis` fragment,
+  // possibly empty).
+  bool at_vis_group() const {
+    const TokenTree* t = peek();
+    if (!t || !t->is_group(Delimiter::None)) return false;
+    const TokenStream& c = t->stream();
+    return c.empty() || c.front().is_ident("pub");
+  }
+
+  Visibility parse_vis() {
+    Visibility v;
+    std::uint32_t b = pos_;
+    if (at_vis_group()) {
+      Parser in = enter(next());
+      Visibility inner = in.parse_vis();
+      in.expect_end("end of visibility");
+      inner.tokens = range_from(b);
+      return inner;
+    }
+    if (!ident("pub")) {
+      v.tokens = range(pos_, pos_);
+      return v;
+    }
+    ++pos_;
+    v.kind = VisKind::Public;
+    if (group(Delimiter::Parenthesis)) {
+      const TokenStream& c = peek()->stream();
+      bool word = c.size() == 1 && (c[0].is_ident("crate") || c[0].is_ident("self") ||
+                                    c[0].is_ident("super"));
+      bool in_path = c.size() >= 2 && c[0].is_ident("in");
+      if (word || in_path) {
+        Parser in = enter(next());
+        v.kind = VisKind::Restricted;
+        if (in_path) {
+          v.in_token = true;
+          ++in.pos_;
+          v.path = in.parse_mod_path();
+        } else {
+          v.path = in.parse_mod_path();
+        }
+        in.expect_end("`)`");
+      }
+    }
+    v.tokens = range_from(b);
+    return v;
+  }
+
+  // A module path (`crate`, `super::a`): identifiers joined by `::`.
+  Path parse_mod_path() {
+    Path p;
+    std::uint32_t b = pos_;
+    if (ops("::")) {
+      p.leading_colon = true;
+      pos_ += 2;
+    }
+    for (;;) {
+      const TokenTree* t = peek();
+      if (!t || !is_path_ident(*t)) expected("identifier");
+      PathSegment seg;
+      seg.ident = *t;
+      seg.tokens = range(pos_, pos_ + 1);
+      ++pos_;
+      p.segments.push_back(std::move(seg));
+      if (!ops("::")) break;
+      pos_ += 2;
+    }
+    p.tokens = range_from(b);
+    return p;
+  }
+
+  // ---- paths ----
+
+  bool at_path_start() const {
+    const TokenTree* t = peek();
+    if (!t) return false;
+    if (is_path_ident(*t)) return true;
+    return ops("::") && peek(2) && is_path_ident(*peek(2));
+  }
+
+  // A path in type position: segments with `<...>`, `::<...>` or, when
+  // `fn_sugar`, `(A, B) -> C` arguments.
+  Path parse_path(bool fn_sugar = true) {
+    Deeper guard(*this);
+    std::uint32_t b = pos_;
+    if (group(Delimiter::None)) {
+      Parser in = enter(next());
+      Path inner = in.parse_path(fn_sugar);
+      in.expect_end("end of path");
+      inner.tokens = range_from(b);
+      return inner;
+    }
+    Path p;
+    if (ops("::")) {
+      p.leading_colon = true;
+      pos_ += 2;
+    }
+    parse_segments(p, fn_sugar);
+    p.tokens = range_from(b);
+    return p;
+  }
+
+  // Appends segments to `p`, the first one at the current tree.
+  void parse_segments(Path& p, bool fn_sugar) {
+    for (;;) {
+      const TokenTree* t = peek();
+      if (!t || !is_path_ident(*t)) expected("identifier");
+      PathSegment seg;
+      std::uint32_t sb = pos_;
+      seg.ident = next();
+      if (punct('<')) {
+        seg.args_kind = PathArgsKind::Angle;
+        seg.angle = parse_angle_args(false);
+      } else if (ops("::") && punct('<', 2)) {
+        pos_ += 2;
+        seg.args_kind = PathArgsKind::Angle;
+        seg.angle = parse_angle_args(true);
+      } else if (fn_sugar && group(Delimiter::Parenthesis)) {
+        seg.args_kind = PathArgsKind::Paren;
+        seg.paren = parse_paren_args();
+      }
+      seg.tokens = range_from(sb);
+      p.segments.push_back(std::move(seg));
+      if (!(ops("::") && peek(2) && is_path_ident(*peek(2)))) break;
+      pos_ += 2;
+    }
+  }
+
+  ParenArgs parse_paren_args() {
+    ParenArgs a;
+    std::uint32_t b = pos_;
+    Parser in = enter(next());
+    while (!in.at_end()) {
+      a.inputs.push_back(in.parse_type(true));
+      if (in.at_end()) break;
+      in.expect_punct(',');
+    }
+    if (ops("->")) {
+      pos_ += 2;
+      a.output = Box<Type>(parse_type(false));
+    }
+    a.tokens = range_from(b);
+    return a;
+  }
+
+  // Whether a `<...>` starting at `k` is followed by a lone `=` or `:`
+  // (an associated item's own generics: `Item<'a> = T`).
+  bool angle_then_binding(std::uint32_t k) const {
+    int level = 0;
+    for (std::uint32_t i = k; pos_ + i < end_; ++i) {
+      const TokenTree& t = t_[pos_ + i];
+      if (t.is_punct('<')) {
+        ++level;
+      } else if (t.is_punct('>')) {
+        bool arrow = i > 0 && t_[pos_ + i - 1].is_punct('-') &&
+                     t_[pos_ + i - 1].spacing == Spacing::Joint;
+        if (!arrow && --level == 0) return single('=', i + 1) || single(':', i + 1);
+      } else if (t.is_punct(',') && level == 0) {
+        return false;
+      }
+    }
+    return false;
+  }
+
+  AngleArgs parse_angle_args(bool turbofish) {
+    AngleArgs a;
+    a.turbofish = turbofish;
+    std::uint32_t b = turbofish ? pos_ - 2 : pos_;
+    ++pos_;  // `<`
+    for (;;) {
+      if (punct('>')) {
+        ++pos_;
+        break;
+      }
+      a.args.push_back(parse_generic_arg());
+      if (punct('>')) continue;
+      if (!single(',')) expected("`,` or `>`");
+      ++pos_;
+    }
+    a.tokens = range_from(b);
+    return a;
+  }
+
+  // A constant argument: a literal, a negated literal, a block, or `true` /
+  // `false`.
+  bool at_const_arg() const {
+    const TokenTree* t = peek();
+    if (!t) return false;
+    if (t->is_literal() || t->is_group(Delimiter::Brace)) return true;
+    if (t->is_ident("true") || t->is_ident("false")) return true;
+    return t->is_punct('-') && peek(1) && peek(1)->is_literal();
+  }
+  Expr parse_const_arg() {
+    Expr e;
+    std::uint32_t b = pos_;
+    if (punct('-')) ++pos_;
+    ++pos_;
+    e.tokens = range_from(b);
+    return e;
+  }
+
+  GenericArg parse_generic_arg() {
+    Deeper guard(*this);
+    GenericArg g;
+    std::uint32_t b = pos_;
+    if (lifetime_at()) {
+      g.kind = GenericArgKind::Lifetime;
+      g.lifetime = parse_lifetime();
+    } else if (at_const_arg()) {
+      g.kind = GenericArgKind::Const;
+      g.expr = parse_const_arg();
+    } else if (peek() && is_name(*peek()) &&
+               (single('=', 1) || single(':', 1) || (punct('<', 1) && angle_then_binding(1)))) {
+      g.ident = next();
+      if (punct('<')) g.generics = parse_angle_args(false);
+      if (single(':')) {
+        ++pos_;
+        g.kind = GenericArgKind::Constraint;
+        g.bounds = parse_bounds(true);
+      } else {
+        ++pos_;  // `=`
+        if (at_const_arg()) {
+          g.kind = GenericArgKind::AssocConst;
+          g.expr = parse_const_arg();
+        } else {
+          g.kind = GenericArgKind::AssocType;
+          g.type = Box<Type>(parse_type(true));
+        }
+      }
+    } else {
+      g.kind = GenericArgKind::Type;
+      g.type = Box<Type>(parse_type(true));
+    }
+    g.tokens = range_from(b);
+    return g;
+  }
+
+  // ---- bounds ----
+
+  BoundLifetimes parse_for_lifetimes() {
+    BoundLifetimes f;
+    std::uint32_t b = pos_;
+    ++pos_;  // `for`
+    if (!punct('<')) expected("`<`");
+    ++pos_;
+    while (!punct('>')) {
+      parse_outer_attrs();
+      f.lifetimes.push_back(parse_lifetime());
+      if (punct('>')) break;
+      expect_punct(',');
+    }
+    ++pos_;
+    f.tokens = range_from(b);
+    return f;
+  }
+
+  bool at_bound_start() const {
+    const TokenTree* t = peek();
+    if (!t) return false;
+    if (lifetime_at() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis) ||
+        t->is_group(Delimiter::None) || t->is_ident("for") || t->is_ident("use"))
+      return true;
+    return at_path_start();
+  }
+
+  TypeParamBound parse_bound() {
+    Deeper guard(*this);
+    TypeParamBound bd;
+    std::uint32_t b = pos_;
+    if (lifetime_at()) {
+      bd.kind = BoundKind::Lifetime;
+      bd.lifetime = parse_lifetime();
+    } else if (group(Delimiter::Parenthesis)) {
+      Parser in = enter(next());
+      bd = in.parse_bound();
+      in.expect_end("`)`");
+      bd.parenthesized = true;
+    } else if (ident("use") && punct('<', 1)) {
+      ++pos_;
+      bd.kind = BoundKind::Use;
+      bd.path.tokens = range(pos_, pos_);
+      parse_angle_args(false);
+    } else {
+      bd.kind = BoundKind::Trait;
+      if (punct('?')) {
+        bd.maybe = true;
+        ++pos_;
+      }
+      if (ident("for")) bd.for_lifetimes = parse_for_lifetimes();
+      if (!bd.maybe && punct('?')) {
+        bd.maybe = true;
+        ++pos_;
+      }
+      if (!at_path_start() && !group(Delimiter::None)) expected("trait bound");
+      bd.path = parse_path(true);
+    }
+    bd.tokens = range_from(b);
+    return bd;
+  }
+
+  // `A + B + 'a` (a trailing `+` allowed). `allow_empty`: zero bounds is
+  // fine (`T:`); otherwise one is required. Without `plus`, one bound only.
+  std::vector<TypeParamBound> parse_bounds(bool allow_empty, bool plus = true) {
+    std::vector<TypeParamBound> out;
+    if (!at_bound_start()) {
+      if (!allow_empty) expected("trait bound");
+      return out;
+    }
+    for (;;) {
+      out.push_back(parse_bound());
+      if (!plus || !single('+')) break;
+      ++pos_;
+      if (!at_bound_start()) break;
+    }
+    return out;
+  }
+
+  // ---- types ----
+
+  Type parse_type(bool allow_plus) {
+    Deeper guard(*this);
+    Type ty;
+    std::uint32_t b = pos_;
+    const TokenTree* t = peek();
+    if (!t) expected("type");
+    if (t->is_group()) {
+      switch (t->delimiter) {
+        case Delimiter::None: {
+          ty.kind = TypeKind::Group;
+          Parser in = enter(next());
+          ty.elems.push_back(in.parse_type(true));
+          in.expect_end("end of type");
+          break;
+        }
+        case Delimiter::Parenthesis: {
+          Parser in = enter(next());
+          ty.kind = TypeKind::Tuple;
+          if (!in.at_end()) {
+            ty.elems.push_back(in.parse_type(true));
+            if (in.at_end()) {
+              ty.kind = TypeKind::Paren;
+            } else {
+              while (!in.at_end()) {
+                in.expect_punct(',');
+                if (in.at_end()) break;
+                ty.elems.push_back(in.parse_type(true));
+              }
+            }
+          }
+          break;
+        }
+        case Delimiter::Bracket: {
+          Parser in = enter(next());
+          ty.elems.push_back(in.parse_type(true));
+          if (in.at_end()) {
+            ty.kind = TypeKind::Slice;
+          } else {
+            ty.kind = TypeKind::Array;
+            in.expect_punct(';');
+            std::uint32_t eb = in.pos_;
+            in.skip_expr();
+            ty.len.tokens = in.range_from(eb);
+            in.expect_end("`]`");
+          }
+          break;
+        }
+        case Delimiter::Brace:
+          expected("type");
+      }
+    } else if (t->is_punct('!')) {
+      ty.kind = TypeKind::Never;
+      ++pos_;
+    } else if (t->is_ident("_")) {
+      ty.kind = TypeKind::Infer;
+      ++pos_;
+    } else if (t->is_punct('*')) {
+      ty.kind = TypeKind::Ptr;
+      ++pos_;
+      if (ident("mut")) {
+        ty.is_mut = true;
+      } else if (!ident("const")) {
+        expected("`const` or `mut`");
+      }
+      ++pos_;
+      ty.elems.push_back(parse_type(false));
+    } else if (t->is_punct('&')) {
+      ty.kind = TypeKind::Reference;
+      ++pos_;
+      if (lifetime_at()) ty.lifetime = parse_lifetime();
+      if (ident("mut")) {
+        ty.is_mut = true;
+        ++pos_;
+      }
+      ty.elems.push_back(parse_type(false));
+    } else if (t->is_ident("fn") || t->is_ident("unsafe") || t->is_ident("extern")) {
+      parse_bare_fn(ty);
+    } else if (t->is_ident("for")) {
+      BoundLifetimes f = parse_for_lifetimes();
+      if (ident("fn") || ident("unsafe") || ident("extern")) {
+        ty.for_lifetimes = std::move(f);
+        parse_bare_fn(ty);
+      } else {
+        // `for<'a> Trait<'a>`: a trait object written without `dyn`.
+        ty.kind = TypeKind::TraitObject;
+        TypeParamBound first;
+        first.for_lifetimes = std::move(f);
+        first.path = parse_path(true);
+        first.tokens = range_from(b);
+        ty.bounds.push_back(std::move(first));
+        if (allow_plus && single('+')) {
+          ++pos_;
+          for (TypeParamBound& x : parse_bounds(true)) ty.bounds.push_back(std::move(x));
+        }
+      }
+    } else if (t->is_ident("impl")) {
+      ty.kind = TypeKind::ImplTrait;
+      ++pos_;
+      ty.bounds = parse_bounds(false, allow_plus);
+    } else if (t->is_ident("dyn") && !ops("::", 1)) {
+      ty.kind = TypeKind::TraitObject;
+      ty.dyn_token = true;
+      ++pos_;
+      ty.bounds = parse_bounds(false, allow_plus);
+    } else if (t->is_punct('<')) {
+      parse_qpath(ty);
+    } else if (at_path_start()) {
+      ty.kind = TypeKind::Path;
+      ty.path = parse_path(true);
+      if (single('!') && peek(1) && peek(1)->is_group() &&
+          peek(1)->delimiter != Delimiter::None) {
+        ty.kind = TypeKind::Macro;
+        ++pos_;
+        ty.mac_group = range(pos_, pos_ + 1);
+        ++pos_;
+      } else if (allow_plus && single('+')) {
+        // `Trait + Send`: a trait object written without `dyn`.
+        TypeParamBound first;
+        first.path = ty.path;
+        first.tokens = ty.path.tokens;
+        ty.kind = TypeKind::TraitObject;
+        ty.path = Path{};
+        ty.bounds.push_back(std::move(first));
+        ++pos_;
+        for (TypeParamBound& x : parse_bounds(true)) ty.bounds.push_back(std::move(x));
+      }
+    } else {
+      expected("type");
+    }
+    ty.tokens = range_from(b);
+    return ty;
+  }
+
+  // `<T as Trait>::Assoc` or `<T>::Assoc`.
+  void parse_qpath(Type& ty) {
+    std::uint32_t b = pos_;
+    ty.kind = TypeKind::Path;
+    ++pos_;  // `<`
+    QSelf q;
+    q.type = Box<Type>(parse_type(true));
+    Path p;
+    if (ident("as")) {
+      ++pos_;
+      q.has_as = true;
+      if (ops("::")) {
+        p.leading_colon = true;
+        pos_ += 2;
+      }
+      parse_segments(p, true);
+      q.position = p.segments.size();
+    }
+    if (!punct('>')) expected("`>`");
+    ++pos_;
+    q.tokens = range_from(b);
+    expect_ops("::");
+    parse_segments(p, true);
+    p.tokens = range_from(b);
+    ty.qself = std::move(q);
+    ty.path = std::move(p);
+  }
+
+  // Whether `...` (a variadic marker) stands here.
+  bool at_dots3() const { return ops("..."); }
+
+  void parse_bare_fn(Type& ty) {
+    ty.kind = TypeKind::BareFn;
+    if (ident("unsafe")) {
+      ty.is_unsafe = true;
+      ++pos_;
+    }
+    if (ident("extern")) {
+      std::uint32_t ab = pos_++;
+      if (peek() && peek()->is_literal()) ++pos_;
+      ty.abi = range_from(ab);
+    }
+    expect_ident("fn");
+    const TokenTree& g = expect_group(Delimiter::Parenthesis, "`(`");
+    Parser in = enter(g);
+    while (!in.at_end()) {
+      std::uint32_t ab = in.pos_;
+      in.parse_outer_attrs();
+      bool named = in.peek() && (is_name(*in.peek()) || in.ident("_")) && in.single(':', 1);
+      if (in.at_dots3() || (named && in.ops("...", 2))) {
+        in.pos_ += named ? 5 : 3;
+        ty.variadic = in.range_from(ab);
+        if (!in.at_end()) in.expect_punct(',');
+        in.expect_end("`)`");
+        break;
+      }
+      BareFnArg arg;
+      if (named) {
+        arg.name = in.next();
+        ++in.pos_;
+      }
+      arg.ty = in.parse_type(true);
+      arg.tokens = in.range_from(ab);
+      ty.fn_inputs.push_back(std::move(arg));
+      if (in.at_end()) break;
+      in.expect_punct(',');
+    }
+    if (ops("->")) {
+      pos_ += 2;
+      ty.fn_output = Box<Type>(parse_type(false));
+    }
+  }
+
+  // ---- expressions ----
+
+  // Keywords after which an operand follows.
+  static bool operand_keyword(std::string_view s) {
+    return s == "return" || s == "break" || s == "in" || s == "if" || s == "while" ||
+           s == "match" || s == "let" || s == "else" || s == "move" || s == "async" ||
+           s == "unsafe" || s == "box" || s == "mut" || s == "ref" || s == "yield" ||
+           s == "const" || s == "static" || s == "loop" || s == "for" || s == "dyn";
+  }
+
+  // Moves past one expression: up to the first top-level `,` or `;` (or the
+  // end). Groups are taken whole; casts, turbofish and qualified paths read
+  // their types so that their commas and angle brackets do not end it.
+  void skip_expr() {
+    Deeper guard(*this);
+    std::uint32_t b = pos_;
+    bool operand = true;
+    while (!at_end()) {
+      const TokenTree& t = t_[pos_];
+      if (t.is_punct(',') || t.is_punct(';')) break;
+      if (t.is_punct('|') && operand) {
+        skip_closure_params();
+        if (ops("->")) {
+          pos_ += 2;
+          parse_type(false);
+        }
+        operand = true;
+        continue;
+      }
+      if (t.is_ident("as")) {
+        ++pos_;
+        parse_type(false);
+        operand = false;
+        continue;
+      }
+      if (ops("::") && punct('<', 2)) {
+        pos_ += 2;
+        parse_angle_args(true);
+        operand = false;
+        continue;
+      }
+      if (t.is_punct('<') && operand) {
+        Type q;
+        parse_qpath(q);
+        operand = false;
+        continue;
+      }
+      ++pos_;
+      switch (t.kind) {
+        case TokenKind::Punct:
+          // A joint run (`<<`, `->`, `&&`) is one operator.
+          while (t_[pos_ - 1].spacing == Spacing::Joint && punct_at_pos()) ++pos_;
+          operand = !t.is_punct('?');
+          break;
+        case TokenKind::Ident:
+          operand = operand_keyword(t.text);
+          break;
+        default:
+          operand = false;
+      }
+    }
+    if (pos_ == b) expected("expression");
+  }
+
+  bool punct_at_pos() const { return !at_end() && t_[pos_].is_punct(); }
+
+  // `|pats|` or `||` of a closure.
+  void skip_closure_params() {
+    if (ops("||")) {
+      pos_ += 2;
+      return;
+    }
+    ++pos_;
+    while (!at_end() && !punct('|')) ++pos_;
+    if (at_end()) expected("`|`");
+    ++pos_;
+  }
+
+  Expr parse_expr_here() {
+    Expr e;
+    std::uint32_t b = pos_;
+    skip_expr();
+    e.tokens = range_from(b);
+    return e;
+  }
+
+  // ---- generics ----
+
+  // Whether a `<` here opens generic parameters (and not a qualified path
+  // such as `impl <T as Trait>::Assoc {}`).
+  bool at_generic_params() const {
+    if (!punct('<')) return false;
+    if (punct('>', 1) || punct('#', 1) || lifetime_at(1) || ident("const", 1)) return true;
+    const TokenTree* n = peek(1);
+    if (!n || !is_name(*n)) return false;
+    return punct('>', 2) || punct(',', 2) || single(':', 2) || single('=', 2);
+  }
+
+  Generics parse_generics() {
+    Generics g;
+    std::uint32_t b = pos_;
+    if (punct('<')) {
+      ++pos_;
+      for (;;) {
+        if (punct('>')) {
+          ++pos_;
+          break;
+        }
+        g.params.push_back(parse_generic_param());
+        if (punct('>')) continue;
+        if (!single(',')) expected("`,` or `>`");
+        ++pos_;
+      }
+    }
+    g.tokens = range_from(b);
+    return g;
+  }
+
+  GenericParam parse_generic_param() {
+    GenericParam p;
+    std::uint32_t b = pos_;
+    p.attrs = parse_outer_attrs();
+    if (lifetime_at()) {
+      p.kind = GenericParamKind::Lifetime;
+      p.lifetime = parse_lifetime();
+      if (single(':')) {
+        ++pos_;
+        p.lifetime_bounds = parse_lifetime_bounds();
+      }
+    } else if (ident("const")) {
+      p.kind = GenericParamKind::Const;
+      ++pos_;
+      p.ident = expect_name();
+      expect_punct(':');
+      p.const_type = parse_type(false);
+      if (single('=')) {
+        ++pos_;
+        if (at_const_arg()) {
+          p.default_value = parse_const_arg();
+        } else if (at_path_start()) {
+          Expr e;
+          std::uint32_t eb = pos_;
+          parse_path(false);
+          e.tokens = range_from(eb);
+          p.default_value = std::move(e);
+        } else {
+          expected("constant expression");
+        }
+      }
+    } else {
+      p.kind = GenericParamKind::Type;
+      p.ident = expect_name();
+      if (single(':')) {
+        ++pos_;
+        p.bounds = parse_bounds(true);
+      }
+      if (single('=')) {
+        ++pos_;
+        p.default_type = parse_type(true);
+      }
+    }
+    p.tokens = range_from(b);
+    return p;
+  }
+
+  // `where` predicates up to a brace group, `;`, `=` or the end.
+  std::optional<WhereClause> parse_where() {
+    if (!ident("where")) return std::nullopt;
+    WhereClause w;
+    std::uint32_t b = pos_++;
+    for (;;) {
+      if (at_end() || group(Delimiter::Brace) || punct(';') || single('=')) break;
+      w.predicates.push_back(parse_where_predicate());
+      if (!single(',')) break;
+      ++pos_;
+    }
+    w.tokens = range_from(b);
+    return w;
+  }
+
+  WherePredicate parse_where_predicate() {
+    WherePredicate p;
+    std::uint32_t b = pos_;
+    if (lifetime_at()) {
+      p.kind = WherePredicateKind::Lifetime;
+      p.lifetime = parse_lifetime();
+      expect_punct(':');
+      p.lifetime_bounds = parse_lifetime_bounds();
+    } else {
+      p.kind = WherePredicateKind::Type;
+      if (ident("for") && punct('<', 1)) p.for_lifetimes = parse_for_lifetimes();
+      p.bounded = parse_type(true);
+      expect_punct(':');
+      p.bounds = parse_bounds(true);
+    }
+    p.tokens = range_from(b);
+    return p;
+  }
+
+  // ---- fields and items ----
+
+  Fields parse_named_fields() {
+    Fields f;
+    f.kind = FieldsKind::Named;
+    f.tokens = range(pos_, pos_ + 1);
+    Parser in = enter(next());
+    while (!in.at_end()) {
+      Field fd;
+      std::uint32_t b = in.pos_;
+      fd.attrs = in.parse_outer_attrs();
+      fd.vis = in.parse_vis();
+      fd.ident = in.expect_name();
+      in.expect_punct(':');
+      fd.ty = in.parse_type(true);
+      fd.tokens = in.range_from(b);
+      f.fields.push_back(std::move(fd));
+      if (in.at_end()) break;
+      in.expect_punct(',');
+    }
+    return f;
+  }
+
+  Fields parse_unnamed_fields() {
+    Fields f;
+    f.kind = FieldsKind::Unnamed;
+    f.tokens = range(pos_, pos_ + 1);
+    Parser in = enter(next());
+    while (!in.at_end()) {
+      Field fd;
+      std::uint32_t b = in.pos_;
+      fd.attrs = in.parse_outer_attrs();
+      fd.vis = in.parse_vis();
+      fd.ty = in.parse_type(true);
+      fd.tokens = in.range_from(b);
+      f.fields.push_back(std::move(fd));
+      if (in.at_end()) break;
+      in.expect_punct(',');
+    }
+    return f;
+  }
+
+  Fields unit_fields() const {
+    Fields f;
+    f.kind = FieldsKind::Unit;
+    f.tokens = range(pos_, pos_);
+    return f;
+  }
+
+  void parse_struct_body(TypeItem& it) {
+    it.generics.where_clause = parse_where();
+    if (!it.generics.where_clause && group(Delimiter::Parenthesis)) {
+      it.fields = parse_unnamed_fields();
+      it.generics.where_clause = parse_where();
+      if (!punct(';')) expected("`;`");
+      it.semi = next();
+    } else if (group(Delimiter::Brace)) {
+      it.fields = parse_named_fields();
+    } else if (punct(';')) {
+      it.fields = unit_fields();
+      it.semi = next();
+    } else {
+      expected(it.generics.where_clause ? "`{` or `;`" : "`where`, `{`, `(` or `;`");
+    }
+  }
+
+  void parse_variants(TypeItem& it) {
+    it.variants_group = range(pos_, pos_ + 1);
+    Parser in = enter(next());
+    while (!in.at_end()) {
+      Variant v;
+      std::uint32_t b = in.pos_;
+      v.attrs = in.parse_outer_attrs();
+      v.vis = in.parse_vis();
+      v.ident = in.expect_name();
+      if (in.group(Delimiter::Brace)) {
+        v.fields = in.parse_named_fields();
+      } else if (in.group(Delimiter::Parenthesis)) {
+        v.fields = in.parse_unnamed_fields();
+      } else {
+        v.fields = in.unit_fields();
+      }
+      if (in.single('=')) {
+        ++in.pos_;
+        v.discriminant = in.parse_expr_here();
+      }
+      v.tokens = in.range_from(b);
+      it.variants.push_back(std::move(v));
+      if (in.at_end()) break;
+      in.expect_punct(',');
+    }
+  }
+
+  bool at_union() const { return ident("union") && peek(1) && is_name(*peek(1)); }
+
+  // The rest of a struct, enum or union after its attributes and visibility.
+  TypeItem parse_type_item_rest(std::uint32_t b, std::vector<Attribute> attrs, Visibility vis) {
+    TypeItem it;
+    it.attrs = std::move(attrs);
+    it.vis = std::move(vis);
+    if (ident("struct")) {
+      it.kind = TypeItemKind::Struct;
+      it.keyword = next();
+      it.ident = expect_name();
+      it.generics = parse_generics();
+      parse_struct_body(it);
+    } else if (ident("enum")) {
+      it.kind = TypeItemKind::Enum;
+      it.keyword = next();
+      it.ident = expect_name();
+      it.generics = parse_generics();
+      it.generics.where_clause = parse_where();
+      if (!group(Delimiter::Brace)) expected("`{`");
+      parse_variants(it);
+    } else if (at_union()) {
+      it.kind = TypeItemKind::Union;
+      it.keyword = next();
+      it.ident = expect_name();
+      it.generics = parse_generics();
+      it.generics.where_clause = parse_where();
+      if (!group(Delimiter::Brace)) expected("`{`");
+      it.fields = parse_named_fields();
+    } else {
+      expected("`struct`, `enum` or `union`");
+    }
+    it.tokens = range_from(b);
+    return it;
+  }
+
+  bool at_fn_start() const {
+    std::uint32_t k = 0;
+    if (ident("const", k)) ++k;
+    if (ident("async", k)) ++k;
+    if (ident("unsafe", k)) ++k;
+    if (ident("safe", k)) ++k;
+    if (ident("extern", k)) {
+      ++k;
+      if (peek(k) && peek(k)->is_literal()) ++k;
+    }
+    return ident("fn", k);
+  }
+
+  Signature parse_signature() {
+    Signature sg;
+    std::uint32_t b = pos_;
+    if (ident("const")) sg.is_const = (++pos_, true);
+    if (ident("async")) sg.is_async = (++pos_, true);
+    if (ident("unsafe")) sg.is_unsafe = (++pos_, true);
+    if (ident("safe")) ++pos_;
+    if (ident("extern")) {
+      std::uint32_t ab = pos_++;
+      if (peek() && peek()->is_literal()) ++pos_;
+      sg.abi = range_from(ab);
+    }
+    sg.fn_token = expect_ident("fn");
+    sg.ident = expect_name();
+    sg.generics = parse_generics();
+    if (!group(Delimiter::Parenthesis)) expected("`(`");
+    sg.inputs_group = range(pos_, pos_ + 1);
+    Parser in = enter(next());
+    while (!in.at_end()) {
+      std::uint32_t ab = in.pos_;
+      std::vector<Attribute> attrs = in.parse_outer_attrs();
+      bool named = in.peek() && !in.at_dots3() && in.ops("...", in.pattern_len_to_colon() + 1);
+      if (in.at_dots3() || named) {
+        if (named) {
+          in.pos_ += in.pattern_len_to_colon() + 1;
+        }
+        in.pos_ += 3;
+        sg.variadic = in.range_from(ab);
+        if (!in.at_end()) in.expect_punct(',');
+        in.expect_end("`)`");
+        break;
+      }
+      FnArg arg = in.parse_fn_arg_rest(ab, std::move(attrs));
+      sg.inputs.push_back(std::move(arg));
+      if (in.at_end()) break;
+      in.expect_punct(',');
+    }
+    if (ops("->")) {
+      pos_ += 2;
+      sg.output = parse_type(true);
+    }
+    sg.generics.where_clause = parse_where();
+    sg.tokens = range_from(b);
+    return sg;
+  }
+
+  // Number of trees of a simple `name` or `_` pattern followed by a lone
+  // `:`, for spotting `args: ...`; a large value otherwise.
+  std::uint32_t pattern_len_to_colon() const {
+    const TokenTree* t = peek();
+    if (t && (is_name(*t) || t->is_ident("_")) && single(':', 1)) return 1;
+    return 1u << 30;
+  }
+
+  // Whether a receiver (`self`, `mut self`, `&'a mut self`) starts here.
+  bool at_receiver() const {
+    std::uint32_t k = 0;
+    if (punct('&')) {
+      k = 1;
+      if (lifetime_at(k)) k += 2;
+      if (ident("mut", k)) ++k;
+    } else if (ident("mut")) {
+      k = 1;
+    }
+    return ident("self", k) && !ops("::", k + 1);
+  }
+
+  FnArg parse_fn_arg_rest(std::uint32_t b, std::vector<Attribute> attrs) {
+    FnArg a;
+    a.attrs = std::move(attrs);
+    if (at_receiver()) {
+      a.kind = FnArgKind::Receiver;
+      Receiver& r = a.receiver;
+      std::uint32_t rb = pos_;
+      if (punct('&')) {
+        r.reference = true;
+        ++pos_;
+        if (lifetime_at()) r.lifetime = parse_lifetime();
+      }
+      if (ident("mut")) {
+        r.is_mut = true;
+        ++pos_;
+      }
+      r.self_token = next();
+      if (!r.reference && single(':')) {
+        ++pos_;
+        r.ty = parse_type(true);
+      }
+      r.tokens = range_from(rb);
+    } else {
+      a.kind = FnArgKind::Typed;
+      a.pat = parse_param_pat();
+      if (!single(':')) expected("`:`");
+      a.colon = next();
+      a.ty = parse_type(true);
+    }
+    a.tokens = range_from(b);
+    return a;
+  }
+
+  // A parameter's pattern, up to its lone `:`.
+  Pat parse_param_pat() {
+    Pat p;
+    std::uint32_t b = pos_;
+    std::uint32_t k = 0;
+    bool by_ref = ident("ref");
+    if (by_ref) ++k;
+    bool is_mut = ident("mut", k);
+    if (is_mut) ++k;
+    const TokenTree* n = peek(k);
+    if (n && is_name(*n) && (single(':', k + 1) || single('@', k + 1))) {
+      p.kind = PatKind::Ident;
+      p.by_ref = by_ref;
+      p.is_mut = is_mut;
+      pos_ += k;
+      p.ident = next();
+      if (single('@')) {
+        ++pos_;
+        std::uint32_t sb = pos_;
+        skip_pattern();
+        p.subpat = range_from(sb);
+      }
+    } else if (ident("_") && single(':', 1)) {
+      p.kind = PatKind::Wild;
+      ++pos_;
+    } else {
+      p.kind = PatKind::Other;
+      skip_pattern();
+    }
+    p.tokens = range_from(b);
+    return p;
+  }
+
+  // Moves past a pattern: up to a top-level lone `:` or `,`.
+  void skip_pattern() {
+    std::uint32_t b = pos_;
+    bool start = true;
+    while (!at_end()) {
+      if (single(':') || punct(',')) break;
+      if (ops("::")) {
+        pos_ += 2;
+        if (punct('<')) parse_angle_args(true);
+        start = false;
+        continue;
+      }
+      if (start && punct('<')) {
+        Type q;
+        parse_qpath(q);
+        start = false;
+        continue;
+      }
+      ++pos_;
+      start = false;
+    }
+    if (pos_ == b) expected("pattern");
+  }
+
+  AssocItem parse_assoc_item(bool in_trait) {
+    AssocItem it;
+    std::uint32_t b = pos_;
+    it.attrs = parse_outer_attrs();
+    it.vis = parse_vis();
+    if (ident("default") && (at_fn_start_at(1) || ident("const", 1) || ident("type", 1))) {
+      it.defaultness = true;
+      ++pos_;
+    }
+    if (at_fn_start()) {
+      it.kind = AssocItemKind::Fn;
+      it.sig = parse_signature();
+      if (group(Delimiter::Brace)) {
+        it.body = range(pos_, pos_ + 1);
+        ++pos_;
+      } else if (punct(';')) {
+        it.body = range(pos_, pos_);
+        ++pos_;
+      } else {
+        expected("`{` or `;`");
+      }
+    } else if (ident("const")) {
+      it.kind = AssocItemKind::Const;
+      ++pos_;
+      if (ident("_")) {
+        it.ident = next();
+      } else {
+        it.ident = expect_name();
+      }
+      expect_punct(':');
+      it.ty = parse_type(true);
+      if (single('=')) {
+        ++pos_;
+        it.value = parse_expr_here();
+      }
+      expect_punct(';');
+    } else if (ident("type")) {
+      it.kind = AssocItemKind::Type;
+      ++pos_;
+      it.ident = expect_name();
+      it.generics = parse_generics();
+      if (single(':')) {
+        ++pos_;
+        it.bounds = parse_bounds(true);
+      }
+      it.generics.where_clause = parse_where();
+      if (single('=')) {
+        ++pos_;
+        it.ty = parse_type(true);
+      }
+      if (!it.generics.where_clause) it.generics.where_clause = parse_where();
+      expect_punct(';');
+    } else if (at_path_start() && it.vis.kind == VisKind::Inherited) {
+      it.kind = AssocItemKind::Macro;
+      it.mac_path = parse_mod_path();
+      expect_punct('!');
+      const TokenTree* g = peek();
+      if (!g || !g->is_group() || g->delimiter == Delimiter::None) expected("delimited group");
+      it.mac_group = range(pos_, pos_ + 1);
+      ++pos_;
+      if (g->delimiter != Delimiter::Brace) {
+        expect_punct(';');
+      }
+    } else {
+      expected(in_trait ? "trait item" : "impl item");
+    }
+    it.tokens = range_from(b);
+    return it;
+  }
+
+  bool at_fn_start_at(std::uint32_t k) {
+    std::uint32_t saved = pos_;
+    pos_ += k;
+    bool r = at_fn_start();
+    pos_ = saved;
+    return r;
+  }
+
+  // Inner attributes then members of an impl or trait body.
+  void parse_assoc_body(const TokenTree& g, std::vector<Attribute>& inner,
+                        std::vector<AssocItem>& items, bool in_trait) {
+    Parser in = enter(g);
+    inner = in.parse_inner_attrs();
+    while (!in.at_end()) items.push_back(in.parse_assoc_item(in_trait));
+  }
+
+  bool at_impl() const {
+    std::uint32_t k = 0;
+    if (ident("default")) ++k;
+    if (ident("unsafe", k)) ++k;
+    return ident("impl", k);
+  }
+
+  ItemImpl parse_impl_rest(std::uint32_t b, std::vector<Attribute> attrs) {
+    ItemImpl im;
+    im.attrs = std::move(attrs);
+    if (ident("default") && !ident("impl", 1) && !ident("unsafe", 1)) expected("`impl`");
+    if (ident("default")) im.defaultness = (++pos_, true);
+    if (ident("unsafe")) im.is_unsafe = (++pos_, true);
+    im.impl_token = expect_ident("impl");
+    if (at_generic_params()) {
+      im.generics = parse_generics();
+    } else {
+      im.generics.tokens = range(pos_, pos_);
+    }
+    if (ident("const") && !ops("::", 1)) ++pos_;
+    std::uint32_t tb = pos_;
+    if (punct('!')) {
+      im.negative = true;
+      ++pos_;
+    }
+    Type first = parse_type(true);
+    if (ident("for")) {
+      const Type* tp = &first;
+      while (tp->kind == TypeKind::Group) tp = &tp->elem();
+      if (tp->kind != TypeKind::Path || tp->qself) fail_at(first.first(), "expected trait path");
+      im.trait_path = tp->path;
+      ++pos_;
+      im.self_ty = parse_type(true);
+    } else {
+      if (im.negative) expected("`for`");
+      im.self_ty = std::move(first);
+    }
+    (void)tb;
+    im.generics.where_clause = parse_where();
+    if (!group(Delimiter::Brace)) expected("`{`");
+    im.brace = range(pos_, pos_ + 1);
+    parse_assoc_body(next(), im.inner_attrs, im.items, false);
+    im.tokens = range_from(b);
+    return im;
+  }
+
+  bool at_trait() const {
+    std::uint32_t k = 0;
+    if (ident("unsafe")) ++k;
+    if (ident("auto", k)) ++k;
+    return ident("trait", k);
+  }
+
+  ItemTrait parse_trait_rest(std::uint32_t b, std::vector<Attribute> attrs, Visibility vis) {
+    ItemTrait tr;
+    tr.attrs = std::move(attrs);
+    tr.vis = std::move(vis);
+    if (ident("unsafe")) tr.is_unsafe = (++pos_, true);
+    if (ident("auto")) tr.is_auto = (++pos_, true);
+    tr.trait_token = expect_ident("trait");
+    tr.ident = expect_name();
+    tr.generics = parse_generics();
+    if (single(':')) {
+      ++pos_;
+      tr.supertraits = parse_bounds(true);
+    }
+    tr.generics.where_clause = parse_where();
+    if (!group(Delimiter::Brace)) expected("`{`");
+    tr.brace = range(pos_, pos_ + 1);
+    parse_assoc_body(next(), tr.inner_attrs, tr.items, true);
+    tr.tokens = range_from(b);
+    return tr;
+  }
+
+  ItemFn parse_fn_rest(std::uint32_t b, std::vector<Attribute> attrs, Visibility vis) {
+    ItemFn f;
+    f.attrs = std::move(attrs);
+    f.vis = std::move(vis);
+    f.sig = parse_signature();
+    if (!group(Delimiter::Brace)) expected("`{`");
+    f.body = range(pos_, pos_ + 1);
+    ++pos_;
+    f.tokens = range_from(b);
+    return f;
+  }
+
+  Item parse_item() {
+    Item item;
+    std::uint32_t b = pos_;
+    std::vector<Attribute> attrs = parse_outer_attrs();
+    if (at_impl()) {
+      item.kind = ItemKind::Impl;
+      item.impl = parse_impl_rest(b, std::move(attrs));
+    } else {
+      Visibility vis = parse_vis();
+      if (at_trait()) {
+        item.kind = ItemKind::Trait;
+        item.trait_item = parse_trait_rest(b, std::move(attrs), std::move(vis));
+      } else if (at_fn_start()) {
+        item.kind = ItemKind::Fn;
+        item.fn = parse_fn_rest(b, std::move(attrs), std::move(vis));
+      } else if (ident("struct") || ident("enum") || at_union()) {
+        item.kind = ItemKind::Type;
+        item.type_item = parse_type_item_rest(b, std::move(attrs), std::move(vis));
+      } else {
+        expected("`struct`, `enum`, `union`, `impl`, `trait` or `fn`");
+      }
+    }
+    item.tokens = range_from(b);
+    return item;
+  }
+
+  TypeItem parse_type_item() {
+    std::uint32_t b = pos_;
+    std::vector<Attribute> attrs = parse_outer_attrs();
+    Visibility vis = parse_vis();
+    return parse_type_item_rest(b, std::move(attrs), std::move(vis));
+  }
+
+  ImplOrTrait parse_impl_or_trait() {
+    ImplOrTrait r;
+    std::uint32_t b = pos_;
+    std::vector<Attribute> attrs = parse_outer_attrs();
+    Visibility vis = parse_vis();
+    if (at_trait()) {
+      r.is_trait = true;
+      r.trait_item = parse_trait_rest(b, std::move(attrs), std::move(vis));
+    } else if (at_impl()) {
+      r.impl = parse_impl_rest(b, std::move(attrs));
+    } else {
+      expected("`trait` or `impl`");
+    }
+    r.vis = std::move(vis);
+    r.tokens = range_from(b);
+    return r;
+  }
+
+  std::shared_ptr<const TokenStream> s_;
+  const TokenTree* t_;
+  std::uint32_t pos_ = 0;
+  std::uint32_t end_;
+  SpanId eof_;
+  int depth_;
+};
+
+// Runs `f` over the whole stream: the node, or the first error, or
+// "unexpected token" at the first tree left over.
+template <class F>
+auto run(std::shared_ptr<const TokenStream> s, F f) -> Result<decltype(f(std::declval<Parser&>()))> {
+  SpanId eof = s->empty() ? kCallSite : s->back().span;
+  try {
+    Parser p(std::move(s), eof, 0);
+    auto node = f(p);
+    if (!p.at_end()) return error_at(p.peek()->span, "unexpected token");
+    return node;
+  } catch (Fail& e) {
+    return std::move(e.error);
+  }
+}
+
+// Items handed over inside an invisible group (an `$item` fragment) are read
+// from the group's content; the node then spans the group itself.
+template <class F>
+auto run_item(std::shared_ptr<const TokenStream> s, F f) {
+  return run(std::move(s), [&](Parser& p) {
+    if (p.peek() && p.peek()->is_group(Delimiter::None) && p.peek(1) == nullptr) {
+      std::uint32_t b = p.pos();
+      Parser in = p.enter(p.next());
+      auto node = f(in);
+      in.expect_end("end of item");
+      node.tokens = p.range_from(b);
+      return node;
+    }
+    return f(p);
+  });
+}
+
+std::shared_ptr<const TokenStream> share(const TokenStream& t) {
+  return std::make_shared<const TokenStream>(t);
+}
+
+Result<TypeItem> parse_type_item_of(const TokenStream& tokens, TypeItemKind kind,
+                                    const char* keyword) {
+  return run_item(share(tokens), [&](Parser& p) {
+    std::uint32_t b = p.pos();
+    std::vector<Attribute> attrs = p.parse_outer_attrs();
+    Visibility vis = p.parse_vis();
+    bool ok = kind == TypeItemKind::Union ? p.at_union() : p.ident(keyword);
+    if (!ok) p.expected(std::string("`") + keyword + "`");
+    return p.parse_type_item_rest(b, std::move(attrs), std::move(vis));
+  });
+}
+
+}  // namespace
+
+Result<Item> parse_item(std::shared_ptr<const TokenStream> tokens) {
+  return run_item(std::move(tokens), [](Parser& p) { return p.parse_item(); });
+}
+Result<Item> parse_item(const TokenStream& tokens) { return parse_item(share(tokens)); }
+
+Result<TypeItem> parse_type_item(std::shared_ptr<const TokenStream> tokens) {
+  return run_item(std::move(tokens), [](Parser& p) { return p.parse_type_item(); });
+}
+Result<TypeItem> parse_type_item(const TokenStream& tokens) {
+  return parse_type_item(share(tokens));
+}
+
+Result<TypeItem> parse_struct(const TokenStream& tokens) {
+  return parse_type_item_of(tokens, TypeItemKind::Struct, "struct");
+}
+Result<TypeItem> parse_enum(const TokenStream& tokens) {
+  return parse_type_item_of(tokens, TypeItemKind::Enum, "enum");
+}
+Result<TypeItem> parse_union(const TokenStream& tokens) {
+  return parse_type_item_of(tokens, TypeItemKind::Union, "union");
+}
+
+Result<ItemImpl> parse_impl(std::shared_ptr<const TokenStream> tokens) {
+  return run_item(std::move(tokens), [](Parser& p) {
+    std::uint32_t b = p.pos();
+    std::vector<Attribute> attrs = p.parse_outer_attrs();
+    if (!p.at_impl()) p.expected("`impl`");
+    return p.parse_impl_rest(b, std::move(attrs));
+  });
+}
+Result<ItemImpl> parse_impl(const TokenStream& tokens) { return parse_impl(share(tokens)); }
+
+Result<ItemTrait> parse_trait(const TokenStream& tokens) {
+  return run_item(share(tokens), [](Parser& p) {
+    std::uint32_t b = p.pos();
+    std::vector<Attribute> attrs = p.parse_outer_attrs();
+    Visibility vis = p.parse_vis();
+    if (!p.at_trait()) p.expected("`trait`");
+    return p.parse_trait_rest(b, std::move(attrs), std::move(vis));
+  });
+}
+
+Result<ImplOrTrait> parse_item_impl_or_trait(std::shared_ptr<const TokenStream> tokens) {
+  return run_item(std::move(tokens), [](Parser& p) { return p.parse_impl_or_trait(); });
+}
+Result<ImplOrTrait> parse_item_impl_or_trait(const TokenStream& tokens) {
+  return parse_item_impl_or_trait(share(tokens));
+}
+
+Result<ItemFn> parse_fn(const TokenStream& tokens) {
+  return run_item(share(tokens), [](Parser& p) {
+    std::uint32_t b = p.pos();
+    std::vector<Attribute> attrs = p.parse_outer_attrs();
+    Visibility vis = p.parse_vis();
+    if (!p.at_fn_start()) p.expected("`fn`");
+    return p.parse_fn_rest(b, std::move(attrs), std::move(vis));
+  });
+}
+
+Result<Type> parse_type(std::shared_ptr<const TokenStream> tokens) {
+  return run(std::move(tokens), [](Parser& p) { return p.parse_type(true); });
+}
+Result<Type> parse_type(const TokenStream& tokens) { return parse_type(share(tokens)); }
+
+Result<Path> parse_path(const TokenStream& tokens) {
+  return run(share(tokens), [](Parser& p) {
+    if (!p.at_path_start() && !p.group(Delimiter::None)) p.expected("identifier");
+    return p.parse_path(true);
+  });
+}
+
+Result<Expr> parse_expr(const TokenStream& tokens) {
+  return run(share(tokens), [](Parser& p) { return p.parse_expr_here(); });
+}
+
+Result<FnArg> parse_fn_arg(const TokenStream& tokens) {
+  return run(share(tokens), [](Parser& p) {
+    std::uint32_t b = p.pos();
+    std::vector<Attribute> attrs = p.parse_outer_attrs();
+    return p.parse_fn_arg_rest(b, std::move(attrs));
+  });
+}
+
+Result<std::vector<Attribute>> parse_outer_attributes(const TokenStream& tokens) {
+  return run(share(tokens), [](Parser& p) { return p.parse_outer_attrs(); });
+}
+
+Result<std::size_t> parse_expr_end(const TokenStream& tokens, std::size_t start) {
+  std::shared_ptr<const TokenStream> s = share(tokens);
+  SpanId eof = s->empty() ? kCallSite : s->back().span;
+  try {
+    Parser p(std::move(s), eof, 0);
+    while (p.pos() < start && !p.at_end()) p.next();
+    p.skip_expr();
+    return static_cast<std::size_t>(p.pos());
+  } catch (Fail& e) {
+    return std::move(e.error);
+  }
+}
+
+TokenStream to_tokens(const Node& node) { return node.tokens.to_stream(); }
+TokenStream to_tokens(const TokenRange& range) { return range.to_stream(); }
+
+}  // namespace quorvan::toolkit
