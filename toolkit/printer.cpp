@@ -201,6 +201,7 @@ std::string print_pretty(const TokenStream& tokens) {
   // `#![...]`) at statement level, one entry per open delimited group.
   std::vector<bool> attribute;
   bool after_hash = false;
+  bool after_brace = false;  // the last step closed a brace group
 
   auto newline = [&] {
     if (!line_start) {
@@ -232,14 +233,18 @@ std::string print_pretty(const TokenStream& tokens) {
   };
 
   for (auto step = w.next(); step.kind != Walker::Step::End; step = w.next()) {
+    bool was_after_brace = after_brace;
+    after_brace = step.kind == Walker::Step::Close && step.delimiter == Delimiter::Brace;
     switch (step.kind) {
       case Walker::Step::Token: {
         const TokenTree& t = *step.token;
         begin_item(t, false);
         out += t.text;
         last = last_of(t, last, punct);
-        // A joint `;` stays joined to what follows it.
-        if (t.is_punct(';') && t.spacing == Spacing::Alone && statement_level()) newline();
+        // A joint `;` stays joined to what follows it; a `,` after a block
+        // (a match arm) ends the line as well.
+        bool ends_line = t.is_punct(';') || (t.is_punct(',') && was_after_brace);
+        if (ends_line && t.spacing == Spacing::Alone && statement_level()) newline();
         after_hash = t.is_punct('#') || (after_hash && t.is_punct('!'));
         break;
       }

@@ -141,6 +141,8 @@ TEST(PrinterTest, Pretty) {
             "}\n");
   EXPECT_EQ(print_pretty(toks("if a { b } else { c };")),
             "if a {\n    b\n} else {\n    c\n} ;\n");
+  EXPECT_EQ(print_pretty(toks("match x { A => { 1 }, B => 2, }")),
+            "match x {\n    A => {\n        1\n    } ,\n    B => 2 ,\n}\n");
   EXPECT_EQ(print_pretty({}), "");
 }
 
