@@ -1,0 +1,105 @@
+//! A contract compiled for `wasm32-unknown-unknown`: its spec and meta statics must come out as
+//! the module's custom sections, its wrapper as an export, and the test-only start-up
+//! registration must vanish. Items marked "as derived" are written in the exact form that the
+//! derivations emit, standing in until those derivations are built.
+
+// The exported wrappers take the environment and host values by value.
+#![allow(improper_ctypes_definitions)]
+#![allow(deprecated)]
+
+use quorvan_sdk::{contractmeta, symbol_short, Env, Symbol};
+
+contractmeta!(key = "desc", val = "wasm section check");
+quorvan_sdk::contractmetabuiltin!();
+
+pub struct Point;
+
+// As derived for `pub struct Point { pub x: u32, pub y: i64 }`: the spec entry only.
+#[cfg_attr(target_family = "wasm", link_section = "contractspecv0")]
+pub static __SPEC_XDR_TYPE_POINT: [u8; 60usize] = Point::spec_xdr();
+impl Point {
+    pub const fn spec_xdr() -> [u8; 60usize] {
+        *b"\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x05Point\x00\x00\x00\
+           \x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01x\x00\x00\x00\x00\x00\x00\x04\
+           \x00\x00\x00\x00\x00\x00\x00\x01y\x00\x00\x00\x00\x00\x00\x07"
+    }
+}
+
+pub struct Hello;
+
+impl Hello {
+    pub fn hello(_env: Env, to: Symbol) -> Symbol {
+        if to == symbol_short!("world") {
+            symbol_short!("hello")
+        } else {
+            to
+        }
+    }
+}
+
+// As derived by the function spec entry for `hello(env: Env, to: Symbol) -> Symbol`.
+#[doc(hidden)]
+#[allow(non_snake_case)]
+#[allow(non_upper_case_globals)]
+#[cfg_attr(target_family = "wasm", link_section = "contractspecv0")]
+pub static __SPEC_XDR_FN_HELLO: [u8; 48usize] = Hello::spec_xdr_hello();
+impl Hello {
+    #[allow(non_snake_case)]
+    pub const fn spec_xdr_hello() -> [u8; 48usize] {
+        *b"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x05hello\x00\x00\x00\x00\x00\x00\x01\
+           \x00\x00\x00\x00\x00\x00\x00\x02to\x00\x00\x00\x00\x00\x11\x00\x00\x00\x01\x00\x00\x00\x11"
+    }
+}
+
+// As derived: the wrappers of `hello`.
+#[doc(hidden)]
+pub mod __hello {
+    use super::*;
+    #[deprecated(note = "use `HelloClient::new(&env, &contract_id).hello` instead")]
+    pub fn invoke_raw(env: quorvan_sdk::Env, arg_0: quorvan_sdk::Val) -> quorvan_sdk::Val {
+        <_ as quorvan_sdk::IntoVal<quorvan_sdk::Env, quorvan_sdk::Val>>::into_val(
+            #[allow(deprecated)]
+            &<super::Hello>::hello(
+                env.clone(),
+                <_ as quorvan_sdk::unwrap::UnwrapOptimized>::unwrap_optimized(
+                    <_ as quorvan_sdk::TryFromValForContractFn<
+                        quorvan_sdk::Env,
+                        quorvan_sdk::Val,
+                    >>::try_from_val_for_contract_fn(&env, &arg_0),
+                ),
+            ),
+            &env,
+        )
+    }
+    #[deprecated(note = "use `HelloClient::new(&env, &contract_id).hello` instead")]
+    pub fn invoke_raw_slice(env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> quorvan_sdk::Val {
+        if args.len() != 1usize {
+            panic!("invalid number of input arguments: {} expected, got {}", 1usize, args.len());
+        }
+        #[allow(deprecated)]
+        invoke_raw(env, args[0usize])
+    }
+    #[deprecated(note = "use `HelloClient::new(&env, &contract_id).hello` instead")]
+    #[cfg_attr(target_family = "wasm", export_name = "hello")]
+    pub extern "C" fn invoke_raw_extern(
+        env: quorvan_sdk::Env,
+        arg_0: quorvan_sdk::Val,
+    ) -> quorvan_sdk::Val {
+        #[allow(deprecated)]
+        invoke_raw(env, arg_0)
+    }
+}
+
+// As derived: the start-up registration. `Hello` deliberately has no registry here: on
+// WebAssembly the function must be dropped before its body is resolved, or this crate fails to
+// build.
+#[doc(hidden)]
+#[quorvan_sdk::reexports_for_macros::ctor::ctor]
+#[allow(non_snake_case)]
+fn __Hello__2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824_ctor() {
+    <Hello as quorvan_sdk::testutils::ContractFunctionRegister>::register(
+        "hello",
+        #[allow(deprecated)]
+        &__hello::invoke_raw_slice,
+    );
+}
