@@ -156,7 +156,7 @@ impl From<core::convert::Infallible> for ConversionError {
 }
 
 /// An error value: a kind and a code. Contract errors have the kind `ScErrorType::Contract`.
-#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+#[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Error {
     type_: xdr::ScErrorType,
     code: u32,

@@ -19,6 +19,42 @@ fn equal(env: &Env, a: Val, b: Val) -> bool {
     env.compare(a, b) == Ok(Ordering::Equal)
 }
 
+// Content order of two values of one typed handle, which always name readable objects.
+fn order(env: &Env, a: Val, b: Val) -> Ordering {
+    env.compare(a, b).expect("a typed handle names a readable value")
+}
+
+// Equality and order by content, and the debug form of the XDR value, for a typed handle.
+macro_rules! content_traits {
+    ([$($g:tt)*] $t:ty) => {
+        impl<$($g)*> PartialEq for $t {
+            fn eq(&self, other: &Self) -> bool {
+                equal(&self.env, self.val, other.val)
+            }
+        }
+
+        impl<$($g)*> Eq for $t {}
+
+        impl<$($g)*> PartialOrd for $t {
+            fn partial_cmp(&self, other: &Self) -> Option<Ordering> {
+                Some(self.cmp(other))
+            }
+        }
+
+        impl<$($g)*> Ord for $t {
+            fn cmp(&self, other: &Self) -> Ordering {
+                order(&self.env, self.val, other.val)
+            }
+        }
+
+        impl<$($g)*> fmt::Debug for $t {
+            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
+                debug_val(&self.env, self.val, f)
+            }
+        }
+    };
+}
+
 /// The text of a small symbol value.
 pub(crate) fn symbol_text_small(raw: u64) -> std::vec::Vec<u8> {
     let mut body = raw >> 8;
@@ -104,6 +140,18 @@ impl Symbol {
     }
 }
 
+impl Symbol {
+    // The text; a long symbol always carries the environment that holds it.
+    fn text(&self) -> std::vec::Vec<u8> {
+        match (self.val.0, &self.env) {
+            (Repr::SmallSymbol(raw), _) => symbol_text_small(raw),
+            (_, Some(env)) => env.symbol_bytes(self.val).unwrap_or_default(),
+            _ => std::vec::Vec::new(),
+        }
+    }
+}
+
+// Long symbols are interned, so equal texts are equal values within one environment.
 impl PartialEq for Symbol {
     fn eq(&self, other: &Symbol) -> bool {
         self.val == other.val
@@ -112,14 +160,25 @@ impl PartialEq for Symbol {
 
 impl Eq for Symbol {}
 
+impl PartialOrd for Symbol {
+    fn partial_cmp(&self, other: &Symbol) -> Option<Ordering> {
+        Some(self.cmp(other))
+    }
+}
+
+impl Ord for Symbol {
+    fn cmp(&self, other: &Symbol) -> Ordering {
+        if self.val == other.val {
+            Ordering::Equal
+        } else {
+            self.text().cmp(&other.text())
+        }
+    }
+}
+
 impl fmt::Debug for Symbol {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        let text = match (self.val.0, &self.env) {
-            (Repr::SmallSymbol(raw), _) => symbol_text_small(raw),
-            (_, Some(env)) => env.symbol_bytes(self.val).unwrap_or_default(),
-            _ => std::vec::Vec::new(),
-        };
-        write!(f, "Symbol({})", std::string::String::from_utf8_lossy(&text))
+        write!(f, "Symbol({})", std::string::String::from_utf8_lossy(&self.text()))
     }
 }
 
@@ -157,19 +216,7 @@ macro_rules! object_type {
             }
         }
 
-        impl PartialEq for $name {
-            fn eq(&self, other: &Self) -> bool {
-                equal(&self.env, self.val, other.val)
-            }
-        }
-
-        impl Eq for $name {}
-
-        impl fmt::Debug for $name {
-            fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-                debug_val(&self.env, self.val, f)
-            }
-        }
+        content_traits!([] $name);
     };
 }
 
@@ -304,7 +351,7 @@ impl I256 {
 }
 
 /// A byte string of exactly `N` bytes.
-#[derive(Clone, PartialEq, Eq)]
+#[derive(Clone, PartialEq, Eq, PartialOrd, Ord)]
 pub struct BytesN<const N: usize>(Bytes);
 
 impl<const N: usize> BytesN<N> {
@@ -390,19 +437,7 @@ impl<T> Clone for Vec<T> {
     }
 }
 
-impl<T> PartialEq for Vec<T> {
-    fn eq(&self, other: &Self) -> bool {
-        equal(&self.env, self.val, other.val)
-    }
-}
-
-impl<T> Eq for Vec<T> {}
-
-impl<T> fmt::Debug for Vec<T> {
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        debug_val(&self.env, self.val, f)
-    }
-}
+content_traits!([T] Vec<T>);
 
 impl<T> Vec<T> {
     /// An empty vector.
@@ -525,19 +560,7 @@ impl<K, V> Clone for Map<K, V> {
     }
 }
 
-impl<K, V> PartialEq for Map<K, V> {
-    fn eq(&self, other: &Self) -> bool {
-        equal(&self.env, self.val, other.val)
-    }
-}
-
-impl<K, V> Eq for Map<K, V> {}
-
-impl<K, V> fmt::Debug for Map<K, V> {
-    fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        debug_val(&self.env, self.val, f)
-    }
-}
+content_traits!([K, V] Map<K, V>);
 
 impl<K, V> Map<K, V> {
     /// An empty map.

@@ -4,6 +4,9 @@
 //! to the real expansions once the derivations exist.
 
 #![allow(deprecated)]
+// What the generated code itself draws: imports it does not always use, host values passed by
+// value to `extern "C"` wrappers, and the registry's copy of a function reference.
+#![allow(unknown_lints, unused_imports, improper_ctypes_definitions, suspicious_double_ref_op)]
 
 use quorvan_sdk::xdr::{ScMap, ScMapEntry, ScSymbol, ScVal};
 use quorvan_sdk::{Address, Env, Error, InvokeError, TryFromVal, TryIntoVal, Val};

@@ -88,6 +88,9 @@ fn symbols_are_validated() {
     let long = "abcdefghijabcdefghijabcdefghijab";
     assert_eq!(Symbol::new(&env, long), Symbol::new(&env, long));
     assert_eq!(Symbol::new(&env, long).to_raw(), None);
+    // Symbols order by text, whichever form they take.
+    assert!(Symbol::short("b") > Symbol::new(&env, long));
+    assert!(Symbol::short("B") < Symbol::short("a"));
 }
 
 #[test]
