@@ -211,7 +211,11 @@ impl<'a> Reader<'a> {
         let doc = self.string(1024)?;
         let lib = self.string(80)?;
         let name = self.string(60)?;
-        let lib = if lib.is_empty() { lib } else { format!("{}::", lib) };
+        let lib = if lib.is_empty() {
+            lib
+        } else {
+            format!("{}::", lib)
+        };
         Ok((doc, lib, name))
     }
 
@@ -257,7 +261,11 @@ fn run(path: &str) -> Res<Vec<String>> {
         };
         while !s.at_end() {
             let start = s.pos;
-            let entry = if what == "spec" { s.spec_entry() } else { s.meta_entry() };
+            let entry = if what == "spec" {
+                s.spec_entry()
+            } else {
+                s.meta_entry()
+            };
             let entry = entry.map_err(|e| format!("{} at byte {}: {}", name, start, e))?;
             lines.push(format!("{} {}", what, entry));
         }

@@ -4,8 +4,13 @@
 //! value without an environment fail with `xdr::Error::Invalid` when they would need one.
 
 use crate::env::{Env, Obj};
-use crate::types::{symbol_text_small, Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256, U256};
-use crate::xdr::{self, ToScVal, ScAddress, ScBytes, ScMap, ScMapEntry, ScString, ScSymbol, ScVal, ScVec};
+use crate::types::{
+    symbol_text_small, Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256,
+    U256,
+};
+use crate::xdr::{
+    self, ScAddress, ScBytes, ScMap, ScMapEntry, ScString, ScSymbol, ScVal, ScVec, ToScVal,
+};
 use crate::{ConversionError, Error, Repr, TryFromVal, TryIntoVal, Val};
 
 /// Nesting budget of one conversion between `Val` and `ScVal`.
@@ -49,7 +54,9 @@ fn immediate_to_scval(v: Val) -> Option<ScVal> {
         Repr::Duration(x) => ScVal::Duration(x),
         Repr::Error(e) => ScVal::Error(e.into()),
         Repr::SmallSymbol(raw) => ScVal::Symbol(ScSymbol(
-            symbol_text_small(raw).try_into().expect("a small symbol fits"),
+            symbol_text_small(raw)
+                .try_into()
+                .expect("a small symbol fits"),
         )),
         Repr::Object(_) => return None,
     })
@@ -78,7 +85,10 @@ pub(crate) fn val_to_scval(env: &Env, v: Val, depth: &mut Depth) -> Result<ScVal
         Obj::Map(entries) => {
             let mut out = std::vec::Vec::with_capacity(entries.len());
             for (k, val) in entries {
-                out.push(ScMapEntry { key: val_to_scval(env, k, depth)?, val: val_to_scval(env, val, depth)? });
+                out.push(ScMapEntry {
+                    key: val_to_scval(env, k, depth)?,
+                    val: val_to_scval(env, val, depth)?,
+                });
             }
             ScVal::Map(Some(ScMap(out.try_into()?)))
         }
@@ -89,7 +99,11 @@ pub(crate) fn val_to_scval(env: &Env, v: Val, depth: &mut Depth) -> Result<ScVal
 
 /// The host value of an XDR value. Symbols are checked, and map keys must be strictly
 /// increasing, as the host requires of the maps it holds.
-pub(crate) fn scval_to_val(env: &Env, x: &ScVal, depth: &mut Depth) -> Result<Val, ConversionError> {
+pub(crate) fn scval_to_val(
+    env: &Env,
+    x: &ScVal,
+    depth: &mut Depth,
+) -> Result<Val, ConversionError> {
     Ok(match x {
         ScVal::Void => Val::VOID,
         ScVal::Bool(b) => Val(Repr::Bool(*b)),
@@ -125,7 +139,10 @@ pub(crate) fn scval_to_val(env: &Env, x: &ScVal, depth: &mut Depth) -> Result<Va
             depth.enter()?;
             let mut entries = std::vec::Vec::with_capacity(map.len());
             for e in map.iter() {
-                entries.push((scval_to_val(env, &e.key, depth)?, scval_to_val(env, &e.val, depth)?));
+                entries.push((
+                    scval_to_val(env, &e.key, depth)?,
+                    scval_to_val(env, &e.val, depth)?,
+                ));
             }
             depth.leave();
             env.add_object(Obj::Map(entries))
@@ -319,7 +336,8 @@ macro_rules! object {
         impl TryFrom<&$t> for ScVal {
             type Error = xdr::Error;
             fn try_from(x: &$t) -> Result<Self, xdr::Error> {
-                val_to_scval(x.env(), x.to_val(), &mut Depth::default()).map_err(|_| xdr::Error::Invalid)
+                val_to_scval(x.env(), x.to_val(), &mut Depth::default())
+                    .map_err(|_| xdr::Error::Invalid)
             }
         }
     };

@@ -26,7 +26,10 @@ pub struct HostError {
 
 impl HostError {
     pub(crate) fn new(type_: ScErrorType, message: impl Into<std::string::String>) -> Self {
-        HostError { error: Error::from_type_and_code(type_, 0), message: message.into() }
+        HostError {
+            error: Error::from_type_and_code(type_, 0),
+            message: message.into(),
+        }
     }
 }
 
@@ -194,7 +197,10 @@ impl Env {
         if b.len() > SYMBOL_MAX_LEN {
             return Err(value_error(format!("symbol too long: {} bytes", b.len())));
         }
-        if let Some(&c) = b.iter().find(|&&c| !(c == b'_' || c.is_ascii_alphanumeric())) {
+        if let Some(&c) = b
+            .iter()
+            .find(|&&c| !(c == b'_' || c.is_ascii_alphanumeric()))
+        {
             return Err(value_error(format!("symbol bad char: {}", c)));
         }
         if b.len() <= 9 {
@@ -249,7 +255,11 @@ impl Env {
     /// Registers a contract at a new address and returns that address.
     pub fn register_contract<T: ContractFunctionSet + 'static>(&self, contract: T) -> Address {
         let id = self.next_address_id(1);
-        self.host.state.borrow_mut().contracts.insert(id, Rc::new(contract));
+        self.host
+            .state
+            .borrow_mut()
+            .contracts
+            .insert(id, Rc::new(contract));
         Address::from_id(self, id)
     }
 
@@ -267,7 +277,13 @@ impl Env {
     pub fn mock_auths(&self, auths: &[MockAuth]) {
         self.host.state.borrow_mut().auth.mock_auths = auths
             .iter()
-            .map(|a| (ScAddress(a.address.id()), ScAddress(a.contract.id()), a.fn_name.into()))
+            .map(|a| {
+                (
+                    ScAddress(a.address.id()),
+                    ScAddress(a.contract.id()),
+                    a.fn_name.into(),
+                )
+            })
             .collect();
     }
 
@@ -332,7 +348,9 @@ impl Env {
         func: &Symbol,
         args: Vec<Val>,
     ) -> Result<Result<Val, InvokeError>, Box<dyn std::any::Any + Send>> {
-        let name_bytes = self.symbol_bytes(func.to_val()).expect("function name is not a symbol");
+        let name_bytes = self
+            .symbol_bytes(func.to_val())
+            .expect("function name is not a symbol");
         let name = std::string::String::from_utf8(name_bytes).expect("symbols are ASCII");
         let args: std::vec::Vec<Val> = self.vec_items(args.to_val()).expect("arguments vector");
         let id = address.id();
@@ -377,7 +395,11 @@ pub trait EnvBase {
 
     /// A new map of `keys` to `vals`; the keys must be strictly increasing and as many as the
     /// values.
-    fn map_new_from_slices(&self, keys: &[&'static str], vals: &[Val]) -> Result<MapObject, HostError>;
+    fn map_new_from_slices(
+        &self,
+        keys: &[&'static str],
+        vals: &[Val],
+    ) -> Result<MapObject, HostError>;
 
     /// Fills `vals` with the elements of `vec`, which must have exactly `vals.len()` of them.
     fn vec_unpack_to_slice(&self, vec: VecObject, vals: &mut [Val]) -> Result<Val, HostError>;
@@ -420,12 +442,23 @@ impl EnvBase for Env {
         Ok(Val::VOID)
     }
 
-    fn map_new_from_slices(&self, keys: &[&'static str], vals: &[Val]) -> Result<MapObject, HostError> {
+    fn map_new_from_slices(
+        &self,
+        keys: &[&'static str],
+        vals: &[Val],
+    ) -> Result<MapObject, HostError> {
         if keys.len() != vals.len() {
-            return Err(value_error(format!("{} keys for {} values", keys.len(), vals.len())));
+            return Err(value_error(format!(
+                "{} keys for {} values",
+                keys.len(),
+                vals.len()
+            )));
         }
         if let Some(w) = keys.windows(2).find(|w| w[0].as_bytes() >= w[1].as_bytes()) {
-            return Err(value_error(format!("map keys not strictly increasing: {:?}, {:?}", w[0], w[1])));
+            return Err(value_error(format!(
+                "map keys not strictly increasing: {:?}, {:?}",
+                w[0], w[1]
+            )));
         }
         let mut entries = std::vec::Vec::with_capacity(keys.len());
         for (k, v) in keys.iter().zip(vals) {
@@ -488,7 +521,10 @@ impl Env {
 
 impl From<Error> for HostError {
     fn from(e: Error) -> Self {
-        HostError { error: e, message: format!("{:?}", e) }
+        HostError {
+            error: e,
+            message: format!("{:?}", e),
+        }
     }
 }
 

@@ -9,12 +9,14 @@ pub use quorvan_sdk_macros::*;
 
 mod convert;
 mod env;
-mod types;
 pub mod testutils;
+mod types;
 pub mod xdr;
 
 pub use env::{AuthManager, CallRecord, Env, EnvBase, Host, HostError};
-pub use types::{Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256, U256};
+pub use types::{
+    Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256, U256,
+};
 
 /// The crates that generated start-up code names.
 pub mod reexports_for_macros {
@@ -165,7 +167,10 @@ pub struct Error {
 impl Error {
     /// The error a contract reports with `code`.
     pub const fn from_contract_error(code: u32) -> Error {
-        Error { type_: xdr::ScErrorType::Contract, code }
+        Error {
+            type_: xdr::ScErrorType::Contract,
+            code,
+        }
     }
 
     /// An error of any kind.
@@ -192,13 +197,19 @@ impl From<Error> for Val {
 
 impl From<Error> for xdr::ScError {
     fn from(e: Error) -> Self {
-        xdr::ScError { type_: e.type_, code: e.code }
+        xdr::ScError {
+            type_: e.type_,
+            code: e.code,
+        }
     }
 }
 
 impl From<xdr::ScError> for Error {
     fn from(e: xdr::ScError) -> Self {
-        Error { type_: e.type_, code: e.code }
+        Error {
+            type_: e.type_,
+            code: e.code,
+        }
     }
 }
 

@@ -91,7 +91,9 @@ pub mod arbitrary {
     built_prototype!(U256, u128, |env, v| U256::from_u128(env, *v));
     built_prototype!(I256, i128, |env, v| I256::from_i128(env, *v));
     built_prototype!(Bytes, std::vec::Vec<u8>, |env, v| Bytes::from_slice(env, v));
-    built_prototype!(String, std::string::String, |env, v| String::from_str(env, v));
+    built_prototype!(String, std::string::String, |env, v| String::from_str(
+        env, v
+    ));
     built_prototype!(Address, [u8; 32], |env, v| Address::from_id(env, *v));
     built_prototype!(Symbol, ArbitrarySymbol, |env, v| Symbol::new(env, &v.0));
 
@@ -137,7 +139,9 @@ pub mod arbitrary {
         fn try_from_val(env: &Env, v: &Option<P>) -> Result<Self, ConversionError> {
             match v {
                 None => Ok(None),
-                Some(p) => T::try_from_val(env, p).map(Some).map_err(|_| ConversionError),
+                Some(p) => T::try_from_val(env, p)
+                    .map(Some)
+                    .map_err(|_| ConversionError),
             }
         }
     }

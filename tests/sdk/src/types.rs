@@ -21,7 +21,8 @@ fn equal(env: &Env, a: Val, b: Val) -> bool {
 
 // Content order of two values of one typed handle, which always name readable objects.
 fn order(env: &Env, a: Val, b: Val) -> Ordering {
-    env.compare(a, b).expect("a typed handle names a readable value")
+    env.compare(a, b)
+        .expect("a typed handle names a readable value")
 }
 
 // Equality and order by content, and the debug form of the XDR value, for a typed handle.
@@ -102,7 +103,10 @@ impl Symbol {
             v = (v << 6) | code;
             i += 1;
         }
-        Symbol { env: None, val: Val(Repr::SmallSymbol((v << 8) | SYMBOL_SMALL_TAG)) }
+        Symbol {
+            env: None,
+            val: Val(Repr::SmallSymbol((v << 8) | SYMBOL_SMALL_TAG)),
+        }
     }
 
     /// The symbol of `s` in `env`; an invalid text panics.
@@ -136,7 +140,10 @@ impl Symbol {
     }
 
     pub(crate) fn from_val_unchecked(env: &Env, val: Val) -> Symbol {
-        Symbol { env: Some(env.clone()), val }
+        Symbol {
+            env: Some(env.clone()),
+            val,
+        }
     }
 }
 
@@ -178,7 +185,11 @@ impl Ord for Symbol {
 
 impl fmt::Debug for Symbol {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(f, "Symbol({})", std::string::String::from_utf8_lossy(&self.text()))
+        write!(
+            f,
+            "Symbol({})",
+            std::string::String::from_utf8_lossy(&self.text())
+        )
     }
 }
 
@@ -186,7 +197,10 @@ impl TryFromVal<Env, &str> for Symbol {
     type Error = ConversionError;
     fn try_from_val(env: &Env, s: &&str) -> Result<Self, ConversionError> {
         let val = env.symbol_from_bytes(s.as_bytes())?;
-        Ok(Symbol { env: Some(env.clone()), val })
+        Ok(Symbol {
+            env: Some(env.clone()),
+            val,
+        })
     }
 }
 
@@ -433,7 +447,11 @@ pub struct Vec<T> {
 
 impl<T> Clone for Vec<T> {
     fn clone(&self) -> Self {
-        Vec { env: self.env.clone(), val: self.val, _t: PhantomData }
+        Vec {
+            env: self.env.clone(),
+            val: self.val,
+            _t: PhantomData,
+        }
     }
 }
 
@@ -443,7 +461,11 @@ impl<T> Vec<T> {
     /// An empty vector.
     pub fn new(env: &Env) -> Vec<T> {
         let obj = env.vec_new_from_slice(&[]).expect("empty vector");
-        Vec { env: env.clone(), val: obj.into(), _t: PhantomData }
+        Vec {
+            env: env.clone(),
+            val: obj.into(),
+            _t: PhantomData,
+        }
     }
 
     /// The vector as a host value.
@@ -457,11 +479,17 @@ impl<T> Vec<T> {
     }
 
     pub(crate) fn from_parts(env: &Env, val: Val) -> Self {
-        Vec { env: env.clone(), val, _t: PhantomData }
+        Vec {
+            env: env.clone(),
+            val,
+            _t: PhantomData,
+        }
     }
 
     fn items(&self) -> std::vec::Vec<Val> {
-        self.env.vec_items(self.val).expect("a Vec always names a vector object")
+        self.env
+            .vec_items(self.val)
+            .expect("a Vec always names a vector object")
     }
 
     /// The number of elements.
@@ -476,7 +504,12 @@ impl<T> Vec<T> {
 
     /// The elements, each converted to `T` as it is reached.
     pub fn try_iter(&self) -> VecTryIter<T> {
-        VecTryIter { env: self.env.clone(), items: self.items(), pos: 0, _t: PhantomData }
+        VecTryIter {
+            env: self.env.clone(),
+            items: self.items(),
+            pos: 0,
+            _t: PhantomData,
+        }
     }
 }
 
@@ -498,7 +531,11 @@ where
         let val = to_val_checked::<T>(&self.env, item);
         let mut items = self.items();
         items.push(val);
-        self.val = self.env.vec_new_from_slice(&items).expect("vector element").into();
+        self.val = self
+            .env
+            .vec_new_from_slice(&items)
+            .expect("vector element")
+            .into();
     }
 
     /// The element at `i`; `None` past the end, a panic when it is not a `T`.
@@ -556,7 +593,11 @@ pub struct Map<K, V> {
 
 impl<K, V> Clone for Map<K, V> {
     fn clone(&self) -> Self {
-        Map { env: self.env.clone(), val: self.val, _kv: PhantomData }
+        Map {
+            env: self.env.clone(),
+            val: self.val,
+            _kv: PhantomData,
+        }
     }
 }
 
@@ -565,7 +606,11 @@ content_traits!([K, V] Map<K, V>);
 impl<K, V> Map<K, V> {
     /// An empty map.
     pub fn new(env: &Env) -> Map<K, V> {
-        Map { env: env.clone(), val: env.add_object(Obj::Map(std::vec::Vec::new())), _kv: PhantomData }
+        Map {
+            env: env.clone(),
+            val: env.add_object(Obj::Map(std::vec::Vec::new())),
+            _kv: PhantomData,
+        }
     }
 
     /// The map as a host value.
@@ -579,12 +624,19 @@ impl<K, V> Map<K, V> {
     }
 
     pub(crate) fn from_parts(env: &Env, val: Val) -> Self {
-        Map { env: env.clone(), val, _kv: PhantomData }
+        Map {
+            env: env.clone(),
+            val,
+            _kv: PhantomData,
+        }
     }
 
     /// The number of entries.
     pub fn len(&self) -> u32 {
-        self.env.map_entries(self.val).map(|e| e.len() as u32).unwrap_or(0)
+        self.env
+            .map_entries(self.val)
+            .map(|e| e.len() as u32)
+            .unwrap_or(0)
     }
 
     /// True when there are no entries.
@@ -602,7 +654,10 @@ where
     pub fn set(&mut self, key: K, value: V) {
         let k = to_val_checked::<K>(&self.env, &key);
         let v = to_val_checked::<V>(&self.env, &value);
-        let mut entries = self.env.map_entries(self.val).expect("a Map always names a map object");
+        let mut entries = self
+            .env
+            .map_entries(self.val)
+            .expect("a Map always names a map object");
         let mut at = entries.len();
         for (i, (ek, _)) in entries.iter().enumerate() {
             match self.env.compare(*ek, k).expect("comparable keys") {
@@ -624,7 +679,10 @@ where
     /// The value of `key`, if any; a panic when it is not a `V`.
     pub fn get(&self, key: K) -> Option<V> {
         let k = to_val_checked::<K>(&self.env, &key);
-        let entries = self.env.map_entries(self.val).expect("a Map always names a map object");
+        let entries = self
+            .env
+            .map_entries(self.val)
+            .expect("a Map always names a map object");
         let (_, v) = entries
             .into_iter()
             .find(|(ek, _)| self.env.compare(*ek, k) == Ok(Ordering::Equal))?;

@@ -81,13 +81,19 @@ impl<const MAX: u32> StringM<MAX> {
 
     /// The text, when it is valid UTF-8.
     pub fn to_utf8_string(&self) -> Result<std::string::String, Error> {
-        core::str::from_utf8(&self.0).map(|s| s.into()).map_err(Error::Utf8Error)
+        core::str::from_utf8(&self.0)
+            .map(|s| s.into())
+            .map_err(Error::Utf8Error)
     }
 }
 
 impl<const MAX: u32> fmt::Debug for StringM<MAX> {
     fn fmt(&self, f: &mut fmt::Formatter<'_>) -> fmt::Result {
-        write!(f, "StringM({:?})", std::string::String::from_utf8_lossy(&self.0))
+        write!(
+            f,
+            "StringM({:?})",
+            std::string::String::from_utf8_lossy(&self.0)
+        )
     }
 }
 

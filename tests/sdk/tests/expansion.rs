@@ -6,7 +6,12 @@
 #![allow(deprecated)]
 // What the generated code itself draws: imports it does not always use, host values passed by
 // value to `extern "C"` wrappers, and the registry's copy of a function reference.
-#![allow(unknown_lints, unused_imports, improper_ctypes_definitions, suspicious_double_ref_op)]
+#![allow(
+    unknown_lints,
+    unused_imports,
+    improper_ctypes_definitions,
+    suspicious_double_ref_op
+)]
 
 use quorvan_sdk::xdr::{ScMap, ScMapEntry, ScSymbol, ScVal};
 use quorvan_sdk::{Address, Env, Error, InvokeError, TryFromVal, TryIntoVal, Val};
@@ -29,10 +34,15 @@ impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val> for Point {
         const KEYS: [&'static str; 2usize] = ["x", "y"];
         let mut vals: [Val; 2usize] = [Val::VOID.to_val(); 2usize];
         let map: MapObject = val.try_into().map_err(|_| ConversionError)?;
-        env.map_unpack_to_slice(map, &KEYS, &mut vals).map_err(|_| ConversionError)?;
+        env.map_unpack_to_slice(map, &KEYS, &mut vals)
+            .map_err(|_| ConversionError)?;
         Ok(Self {
-            x: vals[0].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,
-            y: vals[1].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,
+            x: vals[0]
+                .try_into_val(env)
+                .map_err(|_| quorvan_sdk::ConversionError)?,
+            y: vals[1]
+                .try_into_val(env)
+                .map_err(|_| quorvan_sdk::ConversionError)?,
         })
     }
 }
@@ -49,7 +59,10 @@ impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, Point> for quorvan_sdk::Val {
             (&val.x).try_into_val(env).map_err(|_| ConversionError)?,
             (&val.y).try_into_val(env).map_err(|_| ConversionError)?,
         ];
-        Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_| ConversionError)?.into())
+        Ok(env
+            .map_new_from_slices(&KEYS, &vals)
+            .map_err(|_| ConversionError)?
+            .into())
     }
 }
 
@@ -70,7 +83,8 @@ impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScMap> for Poin
         Ok(Self {
             x: {
                 let key: quorvan_sdk::xdr::ScVal = quorvan_sdk::xdr::ScSymbol(
-                    "x".try_into().map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
+                    "x".try_into()
+                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
                 )
                 .into();
                 let idx = map
@@ -79,11 +93,13 @@ impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScMap> for Poin
                 let rv: quorvan_sdk::Val = (&map[idx].val.clone())
                     .try_into_val(env)
                     .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?;
-                rv.try_into_val(env).map_err(|_| quorvan_sdk::xdr::Error::Invalid)?
+                rv.try_into_val(env)
+                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?
             },
             y: {
                 let key: quorvan_sdk::xdr::ScVal = quorvan_sdk::xdr::ScSymbol(
-                    "y".try_into().map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
+                    "y".try_into()
+                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
                 )
                 .into();
                 let idx = map
@@ -92,7 +108,8 @@ impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScMap> for Poin
                 let rv: quorvan_sdk::Val = (&map[idx].val.clone())
                     .try_into_val(env)
                     .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?;
-                rv.try_into_val(env).map_err(|_| quorvan_sdk::xdr::Error::Invalid)?
+                rv.try_into_val(env)
+                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?
             },
         })
     }
@@ -122,17 +139,23 @@ impl TryFrom<&Point> for quorvan_sdk::xdr::ScMap {
         quorvan_sdk::xdr::ScMap::sorted_from(alloc::vec![
             quorvan_sdk::xdr::ScMapEntry {
                 key: quorvan_sdk::xdr::ScSymbol(
-                    "x".try_into().map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
+                    "x".try_into()
+                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
                 )
                 .into(),
-                val: (&val.x).try_into().map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
+                val: (&val.x)
+                    .try_into()
+                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
             },
             quorvan_sdk::xdr::ScMapEntry {
                 key: quorvan_sdk::xdr::ScSymbol(
-                    "y".try_into().map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
+                    "y".try_into()
+                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
                 )
                 .into(),
-                val: (&val.y).try_into().map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
+                val: (&val.y)
+                    .try_into()
+                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
             },
         ])
     }
@@ -163,10 +186,17 @@ impl TryFrom<Point> for quorvan_sdk::xdr::ScVal {
 }
 
 const _: () = {
-    use quorvan_sdk::testutils::arbitrary::std;
     use quorvan_sdk::testutils::arbitrary::arbitrary;
-    #[derive(quorvan_sdk::testutils::arbitrary::arbitrary::Arbitrary)]
-    #[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]
+    use quorvan_sdk::testutils::arbitrary::std;
+    #[derive(
+        quorvan_sdk::testutils::arbitrary::arbitrary::Arbitrary,
+        Debug,
+        Clone,
+        Eq,
+        PartialEq,
+        Ord,
+        PartialOrd,
+    )]
     pub struct ArbitraryPoint {
         y: <i64 as quorvan_sdk::testutils::arbitrary::QuorvanArbitrary>::Prototype,
         x: <u32 as quorvan_sdk::testutils::arbitrary::QuorvanArbitrary>::Prototype,
@@ -346,7 +376,11 @@ pub mod __shift {
     #[deprecated(note = "use `CounterClient::new(&env, &contract_id).shift` instead")]
     pub fn invoke_raw_slice(env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> quorvan_sdk::Val {
         if args.len() != 2usize {
-            panic!("invalid number of input arguments: {} expected, got {}", 2usize, args.len());
+            panic!(
+                "invalid number of input arguments: {} expected, got {}",
+                2usize,
+                args.len()
+            );
         }
         #[allow(deprecated)]
         invoke_raw(env, args[0usize], args[1usize])
@@ -418,7 +452,10 @@ impl<'a> CounterClient<'a> {
         p: &Point,
         by: &u32,
     ) -> Result<
-        Result<Point, <Point as quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val>>::Error>,
+        Result<
+            Point,
+            <Point as quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val>>::Error,
+        >,
         Result<Error, quorvan_sdk::InvokeError>,
     > {
         use core::ops::Not;
@@ -466,7 +503,10 @@ fn sym(s: &str) -> ScVal {
 }
 
 fn entry(k: &str, v: ScVal) -> ScMapEntry {
-    ScMapEntry { key: sym(k), val: v }
+    ScMapEntry {
+        key: sym(k),
+        val: v,
+    }
 }
 
 #[test]
@@ -479,11 +519,9 @@ fn struct_round_trips_through_val_and_scval() {
 
     // The map is keyed by the sorted field names, whatever the declaration order.
     let x = ScVal::try_from(&p).unwrap();
-    let expected = ScVal::Map(Some(ScMap::sorted_from(vec![
-        entry("x", ScVal::U32(9)),
-        entry("y", ScVal::I64(-5)),
-    ])
-    .unwrap()));
+    let expected = ScVal::Map(Some(
+        ScMap::sorted_from(vec![entry("x", ScVal::U32(9)), entry("y", ScVal::I64(-5))]).unwrap(),
+    ));
     assert_eq!(x, expected);
     assert_eq!(ScVal::try_from_val(&env, &v).unwrap(), expected);
     assert_eq!(Point::try_from_val(&env, &x).unwrap(), p);
@@ -497,16 +535,33 @@ fn malformed_maps_are_rejected() {
     let good = [entry("x", ScVal::U32(1)), entry("y", ScVal::I64(2))];
     let cases: &[(&str, std::vec::Vec<ScMapEntry>)] = &[
         ("missing field", vec![good[0].clone()]),
-        ("extra field", vec![good[0].clone(), good[1].clone(), entry("z", ScVal::U32(3))]),
-        ("wrong key", vec![good[0].clone(), entry("w", ScVal::I64(2))]),
-        ("wrong value type", vec![good[0].clone(), entry("y", ScVal::U32(2))]),
+        (
+            "extra field",
+            vec![good[0].clone(), good[1].clone(), entry("z", ScVal::U32(3))],
+        ),
+        (
+            "wrong key",
+            vec![good[0].clone(), entry("w", ScVal::I64(2))],
+        ),
+        (
+            "wrong value type",
+            vec![good[0].clone(), entry("y", ScVal::U32(2))],
+        ),
     ];
     for (what, entries) in cases {
         let map = ScMap::sorted_from(entries.clone()).unwrap();
-        assert!(Point::try_from_val(&env, &map).is_err(), "XDR map with {}", what);
+        assert!(
+            Point::try_from_val(&env, &map).is_err(),
+            "XDR map with {}",
+            what
+        );
         // The same map through the host: the host's unpacking must refuse it too.
         let v = Val::try_from_val(&env, &ScVal::Map(Some(map))).unwrap();
-        assert!(Point::try_from_val(&env, &v).is_err(), "host map with {}", what);
+        assert!(
+            Point::try_from_val(&env, &v).is_err(),
+            "host map with {}",
+            what
+        );
     }
     // Keys out of order are caught by validation before any lookup.
     let unsorted = ScMap(vec![good[1].clone(), good[0].clone()].try_into().unwrap());
@@ -524,12 +579,21 @@ fn client_calls_the_registered_contract() {
     let client = CounterClient::new(&env, &id);
     assert!(!env.in_contract());
 
-    assert_eq!(client.shift(&Point { y: 1, x: 2 }, &3), Point { y: 1, x: 5 });
-    assert_eq!(client.try_shift(&Point { y: 1, x: 2 }, &3), Ok(Ok(Point { y: 1, x: 5 })));
+    assert_eq!(
+        client.shift(&Point { y: 1, x: 2 }, &3),
+        Point { y: 1, x: 5 }
+    );
+    assert_eq!(
+        client.try_shift(&Point { y: 1, x: 2 }, &3),
+        Ok(Ok(Point { y: 1, x: 5 }))
+    );
 
     // A contract error comes back as the error type of the try method.
     let overflow = Point { y: 0, x: u32::MAX };
-    assert_eq!(client.try_shift(&overflow, &1), Err(Ok(Error::from_contract_error(7))));
+    assert_eq!(
+        client.try_shift(&overflow, &1),
+        Err(Ok(Error::from_contract_error(7)))
+    );
     // A panic of the contract is an abort.
     let aborted = client.try_shift(&overflow, &13);
     assert_eq!(aborted, Err(Ok(Error::from(InvokeError::Abort))));
@@ -537,7 +601,9 @@ fn client_calls_the_registered_contract() {
 
     let calls = env.calls();
     assert_eq!(calls.len(), 4);
-    assert!(calls.iter().all(|c| c.function == "shift" && c.args.len() == 2 && !c.from_contract));
+    assert!(calls
+        .iter()
+        .all(|c| c.function == "shift" && c.args.len() == 2 && !c.from_contract));
 }
 
 #[test]
@@ -556,11 +622,21 @@ fn client_auth_settings_are_applied_per_call_and_restored() {
     let env = Env::default();
     let id = env.register_contract(Counter);
     let user = Address::generate(&env);
-    let mocks = [quorvan_sdk::testutils::MockAuth { address: &user, contract: &id, fn_name: "shift" }];
+    let mocks = [quorvan_sdk::testutils::MockAuth {
+        address: &user,
+        contract: &id,
+        fn_name: "shift",
+    }];
     let p = Point { y: 0, x: 0 };
 
-    CounterClient::new(&env, &id).mock_all_auths_allowing_non_root_auth().shift(&p, &1);
-    CounterClient::new(&env, &id).mock_auths(&mocks).try_shift(&p, &1).unwrap().unwrap();
+    CounterClient::new(&env, &id)
+        .mock_all_auths_allowing_non_root_auth()
+        .shift(&p, &1);
+    CounterClient::new(&env, &id)
+        .mock_auths(&mocks)
+        .try_shift(&p, &1)
+        .unwrap()
+        .unwrap();
     CounterClient::new(&env, &id).shift(&p, &1);
 
     let calls = env.calls();
@@ -570,7 +646,10 @@ fn client_auth_settings_are_applied_per_call_and_restored() {
     assert!(!calls[1].auth.mock_all_auths);
     // Each call restored the settings it found.
     assert_eq!(calls[2].auth, quorvan_sdk::AuthManager::default());
-    assert_eq!(env.host().snapshot_auth_manager().unwrap(), quorvan_sdk::AuthManager::default());
+    assert_eq!(
+        env.host().snapshot_auth_manager().unwrap(),
+        quorvan_sdk::AuthManager::default()
+    );
 }
 
 #[test]

@@ -2,7 +2,9 @@
 //! calls registered contracts.
 
 use quorvan_sdk::testutils::ContractFunctionSet;
-use quorvan_sdk::xdr::{self, ScAddress, ScBytes, ScErrorType, ScMap, ScMapEntry, ScString, ScSymbol, ScVal, ScVec};
+use quorvan_sdk::xdr::{
+    self, ScAddress, ScBytes, ScErrorType, ScMap, ScMapEntry, ScString, ScSymbol, ScVal, ScVec,
+};
 use quorvan_sdk::{
     Address, Bytes, BytesN, Duration, Env, EnvBase, Error, InvokeError, Map, String, Symbol,
     Timepoint, TryFromVal, TryIntoVal, Val, Vec, I256, U256,
@@ -34,12 +36,18 @@ fn map_unpack_requires_the_exact_keys_in_order() {
     ];
     for (what, keys, n) in cases {
         let mut out = vec![Val::VOID; *n];
-        assert!(env.map_unpack_to_slice(map, keys, &mut out).is_err(), "{}", what);
+        assert!(
+            env.map_unpack_to_slice(map, keys, &mut out).is_err(),
+            "{}",
+            what
+        );
     }
     // A handle that is not a map.
     let vec = env.vec_new_from_slice(&[one]).unwrap();
     let not_a_map = Val::from(vec).try_into().unwrap();
-    assert!(env.map_unpack_to_slice(not_a_map, &["a"], &mut [Val::VOID]).is_err());
+    assert!(env
+        .map_unpack_to_slice(not_a_map, &["a"], &mut [Val::VOID])
+        .is_err());
 }
 
 #[test]
@@ -54,10 +62,16 @@ fn map_new_requires_strictly_increasing_keys() {
         ("invalid symbol", &["a-b"], 1),
     ];
     for (what, keys, n) in cases {
-        assert!(env.map_new_from_slices(keys, &vec![v; *n]).is_err(), "{}", what);
+        assert!(
+            env.map_new_from_slices(keys, &vec![v; *n]).is_err(),
+            "{}",
+            what
+        );
     }
     // Upper case sorts before lower case.
-    assert!(env.map_new_from_slices(&["Z", "a", "a10", "a9"], &[v; 4]).is_ok());
+    assert!(env
+        .map_new_from_slices(&["Z", "a", "a10", "a9"], &[v; 4])
+        .is_ok());
 }
 
 #[test]
@@ -66,7 +80,12 @@ fn vec_unpack_requires_the_exact_length() {
     let v = Val::from(7u32);
     let vec = env.vec_new_from_slice(&[v, v]).unwrap();
     for n in [0usize, 1, 3] {
-        assert!(env.vec_unpack_to_slice(vec, &mut vec![Val::VOID; n]).is_err(), "length {}", n);
+        assert!(
+            env.vec_unpack_to_slice(vec, &mut vec![Val::VOID; n])
+                .is_err(),
+            "length {}",
+            n
+        );
     }
     let mut out = [Val::VOID; 2];
     env.vec_unpack_to_slice(vec, &mut out).unwrap();
@@ -78,7 +97,11 @@ fn symbols_are_validated() {
     let env = Env::default();
     for bad in ["a-b", "with space", "héllo", "abcdefghij-"] {
         assert!(Symbol::try_from_val(&env, &bad).is_err(), "{:?}", bad);
-        assert!(Val::try_from_val(&env, &sym(bad)).is_err(), "{:?} from XDR", bad);
+        assert!(
+            Val::try_from_val(&env, &sym(bad)).is_err(),
+            "{:?} from XDR",
+            bad
+        );
     }
     assert!(Symbol::try_from_val(&env, &"abcdefghijabcdefghijabcdefghijabc").is_err());
     // Small and long forms; a long symbol is the same value whenever it is made.
@@ -99,10 +122,15 @@ fn symbol_index_in_strs_finds_only_listed_symbols() {
     let cases: &[&str] = &["Unit", "Pair", "a_much_longer_case_name"];
     for (i, name) in cases.iter().enumerate() {
         let s = Symbol::new(&env, name);
-        assert_eq!(env.symbol_index_in_strs(s.to_symbol_val(), cases).unwrap(), i as u32);
+        assert_eq!(
+            env.symbol_index_in_strs(s.to_symbol_val(), cases).unwrap(),
+            i as u32
+        );
     }
     let other = Symbol::new(&env, "Other");
-    assert!(env.symbol_index_in_strs(other.to_symbol_val(), cases).is_err());
+    assert!(env
+        .symbol_index_in_strs(other.to_symbol_val(), cases)
+        .is_err());
     assert!(env.symbol_index_in_strs(Val::from(0u32), cases).is_err());
 }
 
@@ -114,10 +142,25 @@ macro_rules! round_trip {
         let x: ScVal = $x;
         let what = format!("{} {:?}", stringify!($t), value);
         let v: Val = value.try_into_val(env).unwrap();
-        assert_eq!(ScVal::try_from_val(env, &v).unwrap(), x, "{} to XDR via Val", what);
-        assert_eq!(ScVal::try_from(&value).unwrap(), x, "{} to XDR directly", what);
+        assert_eq!(
+            ScVal::try_from_val(env, &v).unwrap(),
+            x,
+            "{} to XDR via Val",
+            what
+        );
+        assert_eq!(
+            ScVal::try_from(&value).unwrap(),
+            x,
+            "{} to XDR directly",
+            what
+        );
         let back: Val = Val::try_from_val(env, &x).unwrap();
-        assert_eq!(<$t>::try_from_val(env, &back).unwrap(), value, "{} from XDR", what);
+        assert_eq!(
+            <$t>::try_from_val(env, &back).unwrap(),
+            value,
+            "{} from XDR",
+            what
+        );
     }};
 }
 
@@ -136,21 +179,54 @@ fn every_mapped_type_converts_both_ways() {
     round_trip!(env, I256, I256::from_i128(env, -1), ScVal::I256([0xff; 32]));
     round_trip!(env, bool, true, ScVal::Bool(true));
     round_trip!(env, (), (), ScVal::Void);
-    let e = xdr::ScError { type_: ScErrorType::Contract, code: 3 };
+    let e = xdr::ScError {
+        type_: ScErrorType::Contract,
+        code: 3,
+    };
     round_trip!(env, Error, Error::from_contract_error(3), ScVal::Error(e));
-    round_trip!(env, Bytes, Bytes::from_slice(env, b"\x00\xff"), ScVal::Bytes(ScBytes(vec![0, 255])));
-    round_trip!(env, String, String::from_str(env, "hé"), ScVal::String(ScString("hé".try_into().unwrap())));
+    round_trip!(
+        env,
+        Bytes,
+        Bytes::from_slice(env, b"\x00\xff"),
+        ScVal::Bytes(ScBytes(vec![0, 255]))
+    );
+    round_trip!(
+        env,
+        String,
+        String::from_str(env, "hé"),
+        ScVal::String(ScString("hé".try_into().unwrap()))
+    );
     round_trip!(env, Symbol, Symbol::short("abc"), sym("abc"));
-    round_trip!(env, Symbol, Symbol::new(env, "transfer_from"), sym("transfer_from"));
+    round_trip!(
+        env,
+        Symbol,
+        Symbol::new(env, "transfer_from"),
+        sym("transfer_from")
+    );
     let a = Address::generate(env);
     round_trip!(env, Address, a.clone(), ScVal::Address(ScAddress(a.id())));
-    round_trip!(env, Timepoint, Timepoint::from_unix(env, 9), ScVal::Timepoint(9));
-    round_trip!(env, Duration, Duration::from_seconds(env, 9), ScVal::Duration(9));
+    round_trip!(
+        env,
+        Timepoint,
+        Timepoint::from_unix(env, 9),
+        ScVal::Timepoint(9)
+    );
+    round_trip!(
+        env,
+        Duration,
+        Duration::from_seconds(env, 9),
+        ScVal::Duration(9)
+    );
     round_trip!(env, Option<u32>, Some(1), ScVal::U32(1));
     round_trip!(env, Option<u32>, None, ScVal::Void);
     round_trip!(env, Result<u32, Error>, Ok(1), ScVal::U32(1));
     round_trip!(env, Result<u32, Error>, Err(Error::from_contract_error(3)), ScVal::Error(e));
-    round_trip!(env, BytesN<2>, BytesN::from_array(env, &[1, 2]), ScVal::Bytes(ScBytes(vec![1, 2])));
+    round_trip!(
+        env,
+        BytesN<2>,
+        BytesN::from_array(env, &[1, 2]),
+        ScVal::Bytes(ScBytes(vec![1, 2]))
+    );
     round_trip!(
         env,
         Vec<u32>,
@@ -161,12 +237,23 @@ fn every_mapped_type_converts_both_ways() {
     m.set(Symbol::short("b"), 2);
     m.set(Symbol::short("a"), 1);
     let x = ScMap::sorted_from(vec![
-        ScMapEntry { key: sym("a"), val: ScVal::U32(1) },
-        ScMapEntry { key: sym("b"), val: ScVal::U32(2) },
+        ScMapEntry {
+            key: sym("a"),
+            val: ScVal::U32(1),
+        },
+        ScMapEntry {
+            key: sym("b"),
+            val: ScVal::U32(2),
+        },
     ])
     .unwrap();
     round_trip!(env, Map<Symbol, u32>, m, ScVal::Map(Some(x)));
-    round_trip!(env, (u32, Symbol), (1, Symbol::short("x")), scvec(vec![ScVal::U32(1), sym("x")]));
+    round_trip!(
+        env,
+        (u32, Symbol),
+        (1, Symbol::short("x")),
+        scvec(vec![ScVal::U32(1), sym("x")])
+    );
     round_trip!(
         env,
         (u32, u32, u32, u32, u32, u32, u32, u32, u32, u32, u32, u32),
@@ -179,7 +266,10 @@ fn every_mapped_type_converts_both_ways() {
         env,
         Vec<Option<(u32, bool)>>,
         nested,
-        scvec(vec![scvec(vec![ScVal::U32(1), ScVal::Bool(true)]), ScVal::Void])
+        scvec(vec![
+            scvec(vec![ScVal::U32(1), ScVal::Bool(true)]),
+            ScVal::Void
+        ])
     );
 }
 
@@ -196,7 +286,10 @@ fn conversions_refuse_values_of_another_type() {
     assert!(<(u32,)>::try_from_val(env, &pair).is_err());
     // XDR forms with no value and maps with unsorted or repeated keys have no host value.
     assert!(Val::try_from_val(env, &ScVal::Vec(None)).is_err());
-    let k = ScMapEntry { key: sym("a"), val: ScVal::Void };
+    let k = ScMapEntry {
+        key: sym("a"),
+        val: ScVal::Void,
+    };
     let repeated = ScMap(vec![k.clone(), k].try_into().unwrap());
     assert!(Val::try_from_val(env, &ScVal::Map(Some(repeated))).is_err());
     // Elements are converted as they are read, with the remaining length known.
@@ -251,22 +344,35 @@ fn calls_reach_the_registered_contract_and_failures_come_back() {
     assert!(!env.in_contract());
 
     let cases: &[(&str, Vec<Val>, InvokeError)] = &[
-        ("fail", quorvan_sdk::vec![&env, Val::from(4u32)], InvokeError::Contract(4)),
+        (
+            "fail",
+            quorvan_sdk::vec![&env, Val::from(4u32)],
+            InvokeError::Contract(4),
+        ),
         ("host_fail", Vec::new(&env), InvokeError::Abort),
         ("panic", Vec::new(&env), InvokeError::Abort),
         ("no_such_function", Vec::new(&env), InvokeError::Abort),
     ];
     for (f, args, want) in cases {
-        let got = env.try_invoke_contract::<Val, InvokeError>(&probe, &Symbol::new(&env, f), args.clone());
+        let got = env.try_invoke_contract::<Val, InvokeError>(
+            &probe,
+            &Symbol::new(&env, f),
+            args.clone(),
+        );
         assert_eq!(got, Err(Ok(*want)), "{}", f);
         assert!(!env.in_contract(), "{} left the call depth raised", f);
     }
     // A result of another type is an inner error, not a failure of the call.
-    let wrong = env.try_invoke_contract::<u32, Error>(&probe, &Symbol::new(&env, "in_contract"), Vec::new(&env));
+    let wrong = env.try_invoke_contract::<u32, Error>(
+        &probe,
+        &Symbol::new(&env, "in_contract"),
+        Vec::new(&env),
+    );
     assert!(matches!(wrong, Ok(Err(_))));
     // An address where nothing is registered.
     let nobody = Address::generate(&env);
-    let r = env.try_invoke_contract::<Val, InvokeError>(&nobody, &Symbol::short("x"), Vec::new(&env));
+    let r =
+        env.try_invoke_contract::<Val, InvokeError>(&nobody, &Symbol::short("x"), Vec::new(&env));
     assert_eq!(r, Err(Ok(InvokeError::Abort)));
 }
 
@@ -276,13 +382,23 @@ fn nested_calls_run_inside_a_contract_and_are_recorded() {
     let outer = env.register_contract(Probe);
     let inner = env.register_contract(Probe);
     env.mock_all_auths();
-    let args = quorvan_sdk::vec![&env, inner.to_val(), Symbol::new(&env, "in_contract").to_val()];
+    let args = quorvan_sdk::vec![
+        &env,
+        inner.to_val(),
+        Symbol::new(&env, "in_contract").to_val()
+    ];
     let r: bool = env.invoke_contract(&outer, &Symbol::short("forward"), args);
     assert!(r);
     let calls = env.calls();
     assert_eq!(calls.len(), 2);
-    assert_eq!((calls[0].function.as_str(), calls[0].from_contract), ("forward", false));
-    assert_eq!((calls[1].function.as_str(), calls[1].from_contract), ("in_contract", true));
+    assert_eq!(
+        (calls[0].function.as_str(), calls[0].from_contract),
+        ("forward", false)
+    );
+    assert_eq!(
+        (calls[1].function.as_str(), calls[1].from_contract),
+        ("in_contract", true)
+    );
     assert_eq!(calls[1].contract, ScAddress(inner.id()));
     assert!(calls.iter().all(|c| c.auth.mock_all_auths));
 }

@@ -74,7 +74,11 @@ pub mod __hello {
     #[deprecated(note = "use `HelloClient::new(&env, &contract_id).hello` instead")]
     pub fn invoke_raw_slice(env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> quorvan_sdk::Val {
         if args.len() != 1usize {
-            panic!("invalid number of input arguments: {} expected, got {}", 1usize, args.len());
+            panic!(
+                "invalid number of input arguments: {} expected, got {}",
+                1usize,
+                args.len()
+            );
         }
         #[allow(deprecated)]
         invoke_raw(env, args[0usize])
