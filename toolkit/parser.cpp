@@ -12,18 +12,21 @@ namespace {
 // Reserved words of the 2021 edition that never name an item, field or
 // binding (path keywords are handled apart).
 bool is_reserved(std::string_view s) {
+  // Every reserved word is 2 to 8 lower-case letters, or `Self`.
+  if (s.size() < 2 || s.size() > 8) return false;
+  if (s[0] < 'a' || s[0] > 'z') return s == "Self";
   static constexpr std::array<std::string_view, 50> kWords = {
       "as",     "break",  "const",   "continue", "crate",  "else",    "enum",   "extern",
       "false",  "fn",     "for",     "if",       "impl",   "in",      "let",    "loop",
       "match",  "mod",    "move",    "mut",      "pub",    "ref",     "return", "self",
-      "Self",   "static", "struct",  "super",    "trait",  "true",    "type",   "unsafe",
+      "try",    "static", "struct",  "super",    "trait",  "true",    "type",   "unsafe",
       "use",    "where",  "while",   "async",    "await",  "dyn",     "abstract", "become",
       "box",    "do",     "final",   "macro",    "override", "priv",  "typeof", "unsized",
       "virtual", "yield"};
   for (std::string_view w : kWords) {
-    if (w == s) return true;
+    if (w.size() == s.size() && w[0] == s[0] && w == s) return true;
   }
-  return s == "try";
+  return false;
 }
 
 bool is_path_keyword(std::string_view s) {
@@ -109,7 +112,10 @@ class Parser {
     return punct('\'', k) && n && n->is_ident();
   }
 
-  TokenRange range(std::uint32_t b, std::uint32_t e) const { return TokenRange{s_, b, e}; }
+  TokenRange range(std::uint32_t b, std::uint32_t e) const {
+    if (b == e) return TokenRange{};
+    return TokenRange{s_, b, e};
+  }
   TokenRange range_from(std::uint32_t b) const { return range(b, pos_); }
 
   [[noreturn]] void fail_at(SpanId span, std::string message) const {
@@ -371,7 +377,7 @@ class Parser {
     for (;;) {
       const TokenTree* t = peek();
       if (!t || !is_path_ident(*t)) expected("identifier");
-      PathSegment seg;
+      PathSegment& seg = p.segments.emplace_back();
       std::uint32_t sb = pos_;
       seg.ident = next();
       if (punct('<')) {
@@ -386,7 +392,6 @@ class Parser {
         seg.paren = parse_paren_args();
       }
       seg.tokens = range_from(sb);
-      p.segments.push_back(std::move(seg));
       if (!(ops("::") && peek(2) && is_path_ident(*peek(2)))) break;
       pos_ += 2;
     }
@@ -397,13 +402,13 @@ class Parser {
     std::uint32_t b = pos_;
     Parser in = enter(next());
     while (!in.at_end()) {
-      a.inputs.push_back(in.parse_type(true));
+      in.parse_type_into(a.inputs.emplace_back(), true);
       if (in.at_end()) break;
       in.expect_punct(',');
     }
     if (ops("->")) {
       pos_ += 2;
-      a.output = Box<Type>(parse_type(false));
+      a.output = parse_boxed_type(false);
     }
     a.tokens = range_from(b);
     return a;
@@ -438,7 +443,7 @@ class Parser {
         ++pos_;
         break;
       }
-      a.args.push_back(parse_generic_arg());
+      parse_generic_arg_into(a.args.emplace_back());
       if (punct('>')) continue;
       if (!single(',')) expected("`,` or `>`");
       ++pos_;
@@ -465,9 +470,8 @@ class Parser {
     return e;
   }
 
-  GenericArg parse_generic_arg() {
+  void parse_generic_arg_into(GenericArg& g) {
     Deeper guard(*this);
-    GenericArg g;
     std::uint32_t b = pos_;
     if (lifetime_at()) {
       g.kind = GenericArgKind::Lifetime;
@@ -490,15 +494,14 @@ class Parser {
           g.expr = parse_const_arg();
         } else {
           g.kind = GenericArgKind::AssocType;
-          g.type = Box<Type>(parse_type(true));
+          g.type = parse_boxed_type(true);
         }
       }
     } else {
       g.kind = GenericArgKind::Type;
-      g.type = Box<Type>(parse_type(true));
+      g.type = parse_boxed_type(true);
     }
     g.tokens = range_from(b);
-    return g;
   }
 
   // ---- bounds ----
@@ -584,8 +587,23 @@ class Parser {
   // ---- types ----
 
   Type parse_type(bool allow_plus) {
-    Deeper guard(*this);
     Type ty;
+    parse_type_into(ty, allow_plus);
+    return ty;
+  }
+
+  // A type on the heap, built in place.
+  Box<Type> parse_boxed_type(bool allow_plus) {
+    auto p = std::make_shared<Type>();
+    parse_type_into(*p, allow_plus);
+    Box<Type> b;
+    b.ptr = std::move(p);
+    return b;
+  }
+
+  // Parses a type into `ty` (a fresh node), in place.
+  void parse_type_into(Type& ty, bool allow_plus) {
+    Deeper guard(*this);
     std::uint32_t b = pos_;
     const TokenTree* t = peek();
     if (!t) expected("type");
@@ -594,7 +612,7 @@ class Parser {
         case Delimiter::None: {
           ty.kind = TypeKind::Group;
           Parser in = enter(next());
-          ty.elems.push_back(in.parse_type(true));
+          in.parse_type_into(ty.elems.emplace_back(), true);
           in.expect_end("end of type");
           break;
         }
@@ -602,14 +620,14 @@ class Parser {
           Parser in = enter(next());
           ty.kind = TypeKind::Tuple;
           if (!in.at_end()) {
-            ty.elems.push_back(in.parse_type(true));
+            in.parse_type_into(ty.elems.emplace_back(), true);
             if (in.at_end()) {
               ty.kind = TypeKind::Paren;
             } else {
               while (!in.at_end()) {
                 in.expect_punct(',');
                 if (in.at_end()) break;
-                ty.elems.push_back(in.parse_type(true));
+                in.parse_type_into(ty.elems.emplace_back(), true);
               }
             }
           }
@@ -617,7 +635,7 @@ class Parser {
         }
         case Delimiter::Bracket: {
           Parser in = enter(next());
-          ty.elems.push_back(in.parse_type(true));
+          in.parse_type_into(ty.elems.emplace_back(), true);
           if (in.at_end()) {
             ty.kind = TypeKind::Slice;
           } else {
@@ -648,7 +666,7 @@ class Parser {
         expected("`const` or `mut`");
       }
       ++pos_;
-      ty.elems.push_back(parse_type(false));
+      parse_type_into(ty.elems.emplace_back(), false);
     } else if (t->is_punct('&')) {
       ty.kind = TypeKind::Reference;
       ++pos_;
@@ -657,7 +675,7 @@ class Parser {
         ty.is_mut = true;
         ++pos_;
       }
-      ty.elems.push_back(parse_type(false));
+      parse_type_into(ty.elems.emplace_back(), false);
     } else if (t->is_ident("fn") || t->is_ident("unsafe") || t->is_ident("extern")) {
       parse_bare_fn(ty);
     } else if (t->is_ident("for")) {
@@ -713,7 +731,6 @@ class Parser {
       expected("type");
     }
     ty.tokens = range_from(b);
-    return ty;
   }
 
   // `<T as Trait>::Assoc` or `<T>::Assoc`.
@@ -722,7 +739,7 @@ class Parser {
     ty.kind = TypeKind::Path;
     ++pos_;  // `<`
     QSelf q;
-    q.type = Box<Type>(parse_type(true));
+    q.type = parse_boxed_type(true);
     Path p;
     if (ident("as")) {
       ++pos_;
@@ -777,7 +794,7 @@ class Parser {
         arg.name = in.next();
         ++in.pos_;
       }
-      arg.ty = in.parse_type(true);
+      in.parse_type_into(arg.ty, true);
       arg.tokens = in.range_from(ab);
       ty.fn_inputs.push_back(std::move(arg));
       if (in.at_end()) break;
@@ -785,7 +802,7 @@ class Parser {
     }
     if (ops("->")) {
       pos_ += 2;
-      ty.fn_output = Box<Type>(parse_type(false));
+      ty.fn_output = parse_boxed_type(false);
     }
   }
 
@@ -923,7 +940,7 @@ class Parser {
       ++pos_;
       p.ident = expect_name();
       expect_punct(':');
-      p.const_type = parse_type(false);
+      parse_type_into(p.const_type.emplace(), false);
       if (single('=')) {
         ++pos_;
         if (at_const_arg()) {
@@ -947,7 +964,7 @@ class Parser {
       }
       if (single('=')) {
         ++pos_;
-        p.default_type = parse_type(true);
+        parse_type_into(p.default_type.emplace(), true);
       }
     }
     p.tokens = range_from(b);
@@ -980,7 +997,7 @@ class Parser {
     } else {
       p.kind = WherePredicateKind::Type;
       if (ident("for") && punct('<', 1)) p.for_lifetimes = parse_for_lifetimes();
-      p.bounded = parse_type(true);
+      parse_type_into(p.bounded.emplace(), true);
       expect_punct(':');
       p.bounds = parse_bounds(true);
     }
@@ -990,21 +1007,33 @@ class Parser {
 
   // ---- fields and items ----
 
+  // How many of the remaining trees satisfy `pred`, plus one: a cheap bound
+  // for reserving lists (separators, item ends).
+  template <class Pred>
+  std::size_t count_top_level(Pred pred) const {
+    std::size_t n = 1;
+    for (std::uint32_t i = pos_; i < end_; ++i) n += pred(t_[i]) ? 1 : 0;
+    return n;
+  }
+  std::size_t count_commas() const {
+    return count_top_level([](const TokenTree& t) { return t.is_punct(','); });
+  }
+
   Fields parse_named_fields() {
     Fields f;
     f.kind = FieldsKind::Named;
     f.tokens = range(pos_, pos_ + 1);
     Parser in = enter(next());
+    f.fields.reserve(in.count_commas());
     while (!in.at_end()) {
-      Field fd;
+      Field& fd = f.fields.emplace_back();
       std::uint32_t b = in.pos_;
       fd.attrs = in.parse_outer_attrs();
       fd.vis = in.parse_vis();
       fd.ident = in.expect_name();
       in.expect_punct(':');
-      fd.ty = in.parse_type(true);
+      in.parse_type_into(fd.ty, true);
       fd.tokens = in.range_from(b);
-      f.fields.push_back(std::move(fd));
       if (in.at_end()) break;
       in.expect_punct(',');
     }
@@ -1016,14 +1045,14 @@ class Parser {
     f.kind = FieldsKind::Unnamed;
     f.tokens = range(pos_, pos_ + 1);
     Parser in = enter(next());
+    f.fields.reserve(in.count_commas());
     while (!in.at_end()) {
-      Field fd;
+      Field& fd = f.fields.emplace_back();
       std::uint32_t b = in.pos_;
       fd.attrs = in.parse_outer_attrs();
       fd.vis = in.parse_vis();
-      fd.ty = in.parse_type(true);
+      in.parse_type_into(fd.ty, true);
       fd.tokens = in.range_from(b);
-      f.fields.push_back(std::move(fd));
       if (in.at_end()) break;
       in.expect_punct(',');
     }
@@ -1057,8 +1086,9 @@ class Parser {
   void parse_variants(TypeItem& it) {
     it.variants_group = range(pos_, pos_ + 1);
     Parser in = enter(next());
+    it.variants.reserve(in.count_commas());
     while (!in.at_end()) {
-      Variant v;
+      Variant& v = it.variants.emplace_back();
       std::uint32_t b = in.pos_;
       v.attrs = in.parse_outer_attrs();
       v.vis = in.parse_vis();
@@ -1075,7 +1105,6 @@ class Parser {
         v.discriminant = in.parse_expr_here();
       }
       v.tokens = in.range_from(b);
-      it.variants.push_back(std::move(v));
       if (in.at_end()) break;
       in.expect_punct(',');
     }
@@ -1148,6 +1177,7 @@ class Parser {
     if (!group(Delimiter::Parenthesis)) expected("`(`");
     sg.inputs_group = range(pos_, pos_ + 1);
     Parser in = enter(next());
+    sg.inputs.reserve(in.count_commas());
     while (!in.at_end()) {
       std::uint32_t ab = in.pos_;
       std::vector<Attribute> attrs = in.parse_outer_attrs();
@@ -1162,14 +1192,13 @@ class Parser {
         in.expect_end("`)`");
         break;
       }
-      FnArg arg = in.parse_fn_arg_rest(ab, std::move(attrs));
-      sg.inputs.push_back(std::move(arg));
+      in.parse_fn_arg_into(sg.inputs.emplace_back(), ab, std::move(attrs));
       if (in.at_end()) break;
       in.expect_punct(',');
     }
     if (ops("->")) {
       pos_ += 2;
-      sg.output = parse_type(true);
+      parse_type_into(sg.output.emplace(), true);
     }
     sg.generics.where_clause = parse_where();
     sg.tokens = range_from(b);
@@ -1199,6 +1228,11 @@ class Parser {
 
   FnArg parse_fn_arg_rest(std::uint32_t b, std::vector<Attribute> attrs) {
     FnArg a;
+    parse_fn_arg_into(a, b, std::move(attrs));
+    return a;
+  }
+
+  void parse_fn_arg_into(FnArg& a, std::uint32_t b, std::vector<Attribute> attrs) {
     a.attrs = std::move(attrs);
     if (at_receiver()) {
       a.kind = FnArgKind::Receiver;
@@ -1216,7 +1250,7 @@ class Parser {
       r.self_token = next();
       if (!r.reference && single(':')) {
         ++pos_;
-        r.ty = parse_type(true);
+        parse_type_into(r.ty.emplace(), true);
       }
       r.tokens = range_from(rb);
     } else {
@@ -1224,10 +1258,9 @@ class Parser {
       a.pat = parse_param_pat();
       if (!single(':')) expected("`:`");
       a.colon = next();
-      a.ty = parse_type(true);
+      parse_type_into(a.ty, true);
     }
     a.tokens = range_from(b);
-    return a;
   }
 
   // A parameter's pattern, up to its lone `:`.
@@ -1287,8 +1320,7 @@ class Parser {
     if (pos_ == b) expected("pattern");
   }
 
-  AssocItem parse_assoc_item(bool in_trait) {
-    AssocItem it;
+  void parse_assoc_item_into(AssocItem& it, bool in_trait) {
     std::uint32_t b = pos_;
     it.attrs = parse_outer_attrs();
     it.vis = parse_vis();
@@ -1317,7 +1349,7 @@ class Parser {
         it.ident = expect_name();
       }
       expect_punct(':');
-      it.ty = parse_type(true);
+      parse_type_into(it.ty.emplace(), true);
       if (single('=')) {
         ++pos_;
         it.value = parse_expr_here();
@@ -1335,7 +1367,7 @@ class Parser {
       it.generics.where_clause = parse_where();
       if (single('=')) {
         ++pos_;
-        it.ty = parse_type(true);
+        parse_type_into(it.ty.emplace(), true);
       }
       if (!it.generics.where_clause) it.generics.where_clause = parse_where();
       expect_punct(';');
@@ -1354,7 +1386,6 @@ class Parser {
       expected(in_trait ? "trait item" : "impl item");
     }
     it.tokens = range_from(b);
-    return it;
   }
 
   bool at_fn_start_at(std::uint32_t k) {
@@ -1370,7 +1401,10 @@ class Parser {
                         std::vector<AssocItem>& items, bool in_trait) {
     Parser in = enter(g);
     inner = in.parse_inner_attrs();
-    while (!in.at_end()) items.push_back(in.parse_assoc_item(in_trait));
+    items.reserve(in.count_top_level([](const TokenTree& t) {
+      return t.is_punct(';') || t.is_group(Delimiter::Brace);
+    }));
+    while (!in.at_end()) in.parse_assoc_item_into(items.emplace_back(), in_trait);
   }
 
   bool at_impl() const {
@@ -1405,7 +1439,7 @@ class Parser {
       if (tp->kind != TypeKind::Path || tp->qself) fail_at(first.first(), "expected trait path");
       im.trait_path = tp->path;
       ++pos_;
-      im.self_ty = parse_type(true);
+      parse_type_into(im.self_ty, true);
     } else {
       if (im.negative) expected("`for`");
       im.self_ty = std::move(first);
