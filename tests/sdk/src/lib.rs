@@ -294,7 +294,8 @@ where
 
 /// The other direction of `FromVal`, as a method on the source value.
 pub trait IntoVal<E, T> {
-    /// Converts `self`, panicking on failure.
+    /// Converts `self`, panicking on failure. Takes a reference, as generated code passes one.
+    #[allow(clippy::wrong_self_convention)]
     fn into_val(&self, env: &E) -> T;
 }
 

@@ -45,13 +45,6 @@ impl<T, const MAX: u32> Default for VecM<T, MAX> {
     }
 }
 
-impl<T, const MAX: u32> VecM<T, MAX> {
-    /// The elements as a std vector.
-    pub fn into_vec(self) -> std::vec::Vec<T> {
-        self.0
-    }
-}
-
 impl<T, const MAX: u32> Deref for VecM<T, MAX> {
     type Target = [T];
     fn deref(&self) -> &[T] {
