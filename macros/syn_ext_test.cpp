@@ -181,7 +181,8 @@ TEST(Fn, OutputAndTryOutput) {
 }
 
 TEST(FnArgIdent, PlainNamesOnly) {
-  for (std::string_view text : {"x: u32", "mut x: u32", "ref x: u32", "ref mut x: Vec<u8>"}) {
+  for (std::string_view text : {"x: u32", "mut x: u32", "ref x: u32", "ref mut x: Vec<u8>",
+                                "x @ Some(_): Option<u32>"}) {
     auto r = fn_arg_ident(arg(text));
     ASSERT_TRUE(r.ok()) << text;
     EXPECT_EQ(r->text, "x") << text;
