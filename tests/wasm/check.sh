@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the check contract for wasm32-unknown-unknown with Debian's Rust toolchain and reads its
 # contract sections back. Needs the Debian packages rustc, cargo, libstd-rust-dev-wasm32, wabt.
-# Output goes to $QUORVAN_WASM_TARGET_DIR (default: target/wasm at the repository root).
+# Output goes to $QUORVAN_WASM_TARGET_DIR (default: target/wasm at the repository root); cargo
+# runs $CARGO_BUILD_JOBS jobs (default 6).
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +24,8 @@ mkdir -p "$target"
 target=$(cd "$target" && pwd)
 module=$target/wasm32-unknown-unknown/release/quorvan_wasm_check.wasm
 (cd "$here" && env RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc /usr/bin/cargo build \
-    --release --offline --target wasm32-unknown-unknown --target-dir "$target") ||
+    --release --offline --jobs "${CARGO_BUILD_JOBS:-6}" --target wasm32-unknown-unknown \
+    --target-dir "$target") ||
     fail "the contract does not build"
 
 wasm-validate "$module" || fail "$module is not a valid module"
