@@ -140,6 +140,15 @@ class Expander {
         continue;
       }
       const TokenTree& t = s[i];
+      if (t.is_ident("macro_rules") && i + 2 < s.size() && s[i + 1].is_punct('!')) {
+        // A macro definition's body is a template, not code: the compiler
+        // expands what it produces where it is used, not the body itself.
+        std::size_t end = i + 2;
+        while (end < s.size() && !s[end].is_group()) ++end;
+        for (std::size_t k = i; k <= end && k < s.size(); ++k) out.push_back(s[k]);
+        i = end + 1;
+        continue;
+      }
       if (t.is_group() && depth < kMaxNestingDepth) {
         bool outer = changed_;
         changed_ = false;
@@ -216,7 +225,17 @@ class Expander {
     }
     Invocation inv{*m, {}, s[j + 1].stream(), cx_.manifest_dir};
     run(inv, s[i].span, out);
-    return j + 2;
+    std::size_t end = j + 2;
+    // In item or statement position, `name!(...);` ends with its own `;`,
+    // which the expansion replaces too.
+    bool starts_statement = i == 0 || s[i - 1].is_punct(';') || s[i - 1].is_group(Delimiter::Brace) ||
+                            (i >= 2 && s[i - 1].is_group(Delimiter::Bracket) &&
+                             (s[i - 2].is_punct('#') || s[i - 2].is_punct('!')));
+    if (starts_statement && s[j + 1].delimiter != Delimiter::Brace && end < s.size() &&
+        s[end].is_punct(';')) {
+      ++end;
+    }
+    return end;
   }
 
   void run(const Invocation& inv, SpanId call_site, TokenStream& out) {
