@@ -147,14 +147,17 @@ std::string expr_kind(const TokenStream& v) {
     if (t.is_group(Delimiter::Brace)) return "block";
   }
   if (is_path_expr(v)) return "path";
+  const TokenTree& head = v.front();
+  if (head.is_punct('|') || head.is_ident("move")) return "closure";
+  // `if`, `match`, `loop`, `unsafe`, ...: the expression is named by its keyword.
+  if (head.is_ident() && is_keyword(head.text) && !is_bool_word(head)) return head.text;
   // An operator after the first operand makes a binary expression; one in
   // front of it a unary one.
   for (std::size_t i = 1; i < v.size(); ++i) {
     if (is_binary_op(v[i])) return "binary";
   }
-  const TokenTree& first = v.front();
-  if (first.is_punct('-') || first.is_punct('!') || first.is_punct('*')) return "unary";
-  if (first.is_punct('&')) return "reference";
+  if (head.is_punct('-') || head.is_punct('!') || head.is_punct('*')) return "unary";
+  if (head.is_punct('&')) return "reference";
   const TokenTree& last = v.back();
   if (last.is_group(Delimiter::Parenthesis)) {
     if (v.size() >= 2 && v[v.size() - 2].is_punct('!')) return "macro";

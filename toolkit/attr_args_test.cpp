@@ -154,7 +154,8 @@ TEST(ValueKind, NamesLiteralAndExpressionKinds) {
       {"a::<T>", "path"},       {"f(1)", "call"},     {"[1, 2]", "array"},
       {"(1, 2)", "paren"},      {"()", "tuple"},      {"{ 1 }", "block"},
       {"-1", "unary"},          {"1 + 2", "binary"},  {"m!(x)", "macro"},
-      {"&x", "reference"},
+      {"&x", "reference"},      {"|x| x", "closure"}, {"if a { 1 } else { 2 }", "if"},
+      {"x.y", "expression"},
   };
   for (const auto& [text, kind] : cases) EXPECT_EQ(value_kind(tokens(text)), kind) << text;
   // Read through the invisible group of a forwarded fragment.
