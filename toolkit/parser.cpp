@@ -719,7 +719,7 @@ class Parser {
       } else if (allow_plus && single('+')) {
         // `Trait + Send`: a trait object written without `dyn`.
         TypeParamBound first;
-        first.path = ty.path;
+        first.path = std::move(ty.path);
         first.tokens = ty.path.tokens;
         ty.kind = TypeKind::TraitObject;
         ty.path = Path{};
@@ -906,6 +906,11 @@ class Parser {
 
   Generics parse_generics() {
     Generics g;
+    parse_generics_into(g);
+    return g;
+  }
+
+  void parse_generics_into(Generics& g) {
     std::uint32_t b = pos_;
     if (punct('<')) {
       ++pos_;
@@ -921,7 +926,6 @@ class Parser {
       }
     }
     g.tokens = range_from(b);
-    return g;
   }
 
   GenericParam parse_generic_param() {
@@ -1121,13 +1125,13 @@ class Parser {
       it.kind = TypeItemKind::Struct;
       it.keyword = next();
       it.ident = expect_name();
-      it.generics = parse_generics();
+      parse_generics_into(it.generics);
       parse_struct_body(it);
     } else if (ident("enum")) {
       it.kind = TypeItemKind::Enum;
       it.keyword = next();
       it.ident = expect_name();
-      it.generics = parse_generics();
+      parse_generics_into(it.generics);
       it.generics.where_clause = parse_where();
       if (!group(Delimiter::Brace)) expected("`{`");
       parse_variants(it);
@@ -1135,7 +1139,7 @@ class Parser {
       it.kind = TypeItemKind::Union;
       it.keyword = next();
       it.ident = expect_name();
-      it.generics = parse_generics();
+      parse_generics_into(it.generics);
       it.generics.where_clause = parse_where();
       if (!group(Delimiter::Brace)) expected("`{`");
       it.fields = parse_named_fields();
@@ -1159,8 +1163,7 @@ class Parser {
     return ident("fn", k);
   }
 
-  Signature parse_signature() {
-    Signature sg;
+  void parse_signature_into(Signature& sg) {
     std::uint32_t b = pos_;
     if (ident("const")) sg.is_const = (++pos_, true);
     if (ident("async")) sg.is_async = (++pos_, true);
@@ -1173,7 +1176,7 @@ class Parser {
     }
     sg.fn_token = expect_ident("fn");
     sg.ident = expect_name();
-    sg.generics = parse_generics();
+    parse_generics_into(sg.generics);
     if (!group(Delimiter::Parenthesis)) expected("`(`");
     sg.inputs_group = range(pos_, pos_ + 1);
     Parser in = enter(next());
@@ -1202,7 +1205,6 @@ class Parser {
     }
     sg.generics.where_clause = parse_where();
     sg.tokens = range_from(b);
-    return sg;
   }
 
   // Number of trees of a simple `name` or `_` pattern followed by a lone
@@ -1330,7 +1332,7 @@ class Parser {
     }
     if (at_fn_start()) {
       it.kind = AssocItemKind::Fn;
-      it.sig = parse_signature();
+      parse_signature_into(it.sig);
       if (group(Delimiter::Brace)) {
         it.body = range(pos_, pos_ + 1);
         ++pos_;
@@ -1359,7 +1361,7 @@ class Parser {
       it.kind = AssocItemKind::Type;
       ++pos_;
       it.ident = expect_name();
-      it.generics = parse_generics();
+      parse_generics_into(it.generics);
       if (single(':')) {
         ++pos_;
         it.bounds = parse_bounds(true);
@@ -1422,7 +1424,7 @@ class Parser {
     if (ident("unsafe")) im.is_unsafe = (++pos_, true);
     im.impl_token = expect_ident("impl");
     if (at_generic_params()) {
-      im.generics = parse_generics();
+      parse_generics_into(im.generics);
     } else {
       im.generics.tokens = range(pos_, pos_);
     }
@@ -1468,7 +1470,7 @@ class Parser {
     if (ident("auto")) tr.is_auto = (++pos_, true);
     tr.trait_token = expect_ident("trait");
     tr.ident = expect_name();
-    tr.generics = parse_generics();
+    parse_generics_into(tr.generics);
     if (single(':')) {
       ++pos_;
       tr.supertraits = parse_bounds(true);
@@ -1485,7 +1487,7 @@ class Parser {
     ItemFn f;
     f.attrs = std::move(attrs);
     f.vis = std::move(vis);
-    f.sig = parse_signature();
+    parse_signature_into(f.sig);
     if (!group(Delimiter::Brace)) expected("`{`");
     f.body = range(pos_, pos_ + 1);
     ++pos_;

@@ -49,17 +49,17 @@ TokenStream lex_ids(std::string_view text) {
 }
 
 // The text of the tree with span `id` (searched through groups), or a
-// marker when the span names no tree (the call site: "<call site>").
+// marker when the span names no tree ("<none>"; the call site: "<call site>").
 std::string text_at(const TokenStream& ts, SpanId id) {
   if (id == kCallSite) return "<call site>";
   for (const TokenTree& t : ts) {
     if (t.span == id) return t.is_group() ? std::string("<group>") : t.text;
     if (t.is_group()) {
       std::string s = text_at(t.stream(), id);
-      if (s != "?") return s;
+      if (s != "<none>") return s;
     }
   }
-  return "?";
+  return "<none>";
 }
 
 // Identical trees: kind, text, spacing, span, origin, delimiter, content.
@@ -145,6 +145,42 @@ TEST(ParserCorpus, TypesParseWholeAndPrintBack) {
     EXPECT_TRUE(same_trees(to_tokens(*r), ts)) << line;
   }
   EXPECT_GT(n, 50);
+}
+
+// Damaged items never crash the parser: each gives a node or one error at a
+// tree of the input (or the call site).
+TEST(ParserCorpus, DamagedItemsGiveErrorsAtInputTrees) {
+  std::string text = read_file("testdata/parser/items.rs");
+  std::uint64_t seed = 12345;
+  auto rnd = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::size_t>((seed >> 33) % n);
+  };
+  int errors = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::size_t at = rnd(text.size());
+    std::size_t len = 1 + rnd(6);
+    std::size_t start = text.rfind("//~~~", at);
+    start = start == std::string::npos ? 0 : text.find('\n', start) + 1;
+    std::size_t end = text.find("//~~~", at);
+    if (end == std::string::npos) end = text.size();
+    if (start >= end || at < start || at + len > end) continue;
+    std::string chunk = text.substr(start, at - start) + text.substr(at + len, end - at - len);
+    std::vector<SourcePos> pos;
+    LexSpans spans;
+    spans.positions = &pos;
+    auto ts = lex(chunk, spans);
+    if (!ts.ok()) continue;
+    auto r = parse_item(*ts);
+    if (r.ok()) {
+      EXPECT_TRUE(same_trees(to_tokens(*r), *ts)) << chunk;
+      continue;
+    }
+    ++errors;
+    ASSERT_EQ(r.errors().size(), 1u);
+    EXPECT_NE(text_at(*ts, r.errors()[0].start), "<none>") << chunk;
+  }
+  EXPECT_GT(errors, 500);
 }
 
 // ---- types ----

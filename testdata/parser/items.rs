@@ -198,3 +198,85 @@ struct Lifetimes<'a, 'b, 'c: 'a + 'b>(&'a u8, &'b u8, &'c u8);
 struct Attrs<#[may_dangle] T, #[cfg(x)] 'a> { #[cfg(feature = "x")] #[serde(rename = "y")] x: &'a T }
 //~~~
 pub(crate) struct Priv { inner: std::sync::Arc<std::sync::Mutex<Vec<Box<dyn Fn() + Send>>>> }
+//~~~
+/** Block docs. */
+#[contractimpl]
+impl Token {
+    //! Inner line docs.
+    pub fn __constructor(e: Env, admin: Address) { e.storage().instance().set(&DataKey::Admin, &admin); }
+    pub fn mint(e: Env, to: Address, #[allow(unused)] amount: i128) -> Result<(), Error> { Ok(()) }
+    #[cfg(test)]
+    pub fn only_test(e: &Env) {}
+    pub fn slices(e: Env, a: &[u8], b: Vec<[u8; 32]>, c: Option<&'static str>, d: [u8; SIZE]) {}
+    pub fn arr<const N: usize>(x: [u8; N]) -> [u8; { N * 2 }] { todo!() }
+    pub fn arc(self: &Arc<Self>) -> impl Future<Output = ()> + '_ { async {} }
+    const F: fn(u8) -> u8 = |x| x;
+    const NAMES: &[&str] = &["a", "b"];
+    foo::bar! { x }
+    pub fn sized() -> Self where Self: Sized { todo!() }
+}
+//~~~
+impl<T> Tr for [T; 3] {}
+//~~~
+impl<T> Tr for &mut T {}
+//~~~
+impl<T> Tr for *const T {}
+//~~~
+impl Tr for () {}
+//~~~
+impl Tr for ! {}
+//~~~
+impl Tr for fn(u8) -> u8 {}
+//~~~
+impl<T: ?Sized> Tr for Box<T> {}
+//~~~
+unsafe impl<T> GlobalAlloc for X<T> where T: Send + 'static, {}
+//~~~
+impl<T> Foo for T where for<'a> &'a T: Add<Output = T> {}
+//~~~
+impl<'a> Foo<'a> { fn get(&self) -> &'a str { self.0 } }
+//~~~
+#[derive(Default)]
+pub enum Kinds {
+    #[default]
+    r#None,
+    r#Some(u32),
+    Neg = !0,
+    Cast = 1u8 as isize,
+}
+//~~~
+pub struct Defaults<const N: usize = { 3 + 1 }, T = ()>;
+//~~~
+struct TupleWhere<T>(T) where T: Copy;
+//~~~
+enum EnumWhere<T> where T: Copy { A(T) }
+//~~~
+struct FnFields { f: fn(), g: unsafe fn(), h: extern "C" fn(u8), i: <T as Tr>::A, j: my_type!(), k: Box<dyn Fn() + Send + Sync> }
+//~~~
+#[cfg_attr(feature = "x", derive(Debug))]
+#[doc = include_str!("x.md")]
+pub struct RawNames { pub r#type: u32, r#fn: u8 }
+//~~~
+pub trait Old {
+    type Output<'a> where Self: 'a;
+    extern "C" fn ext(x: u8);
+    fn f(&self) where Self: Sized;
+    fn g(self: Box<Self>) -> Option<Box<dyn Old<Output<'static> = ()>>>;
+}
+//~~~
+impl Client<'_> { pub fn new(env: &Env, address: &Address) -> Self { Self { env: env.clone(), address: address.clone() } } }
+//~~~
+impl<E: Into<Error>> From<E> for MyError { fn from(_: E) -> Self { Self::Unknown } }
+//~~~
+impl Tricky {
+    fn range(x: u8) -> core::ops::RangeInclusive<u8> { 0..=x }
+    fn nested(f: impl Fn(Box<dyn Fn(u8) -> Box<dyn Fn(u8) -> u8>>) -> u8) {}
+    fn tuple_ret() -> (u8, (u16, [u32; 2]), ()) {}
+    fn qualified(x: <Self as Iterator>::Item, y: <<Self as A>::B as C>::D) {}
+    fn never() -> ! { panic!() }
+    fn lifetime_bounds<'a, 'b: 'a, T: 'a + Trait<'b>>(x: &'a T) {}
+    fn assoc_bounds<I: Iterator<Item: Copy + 'static>>(i: I) {}
+    fn turbofish_type(x: Vec::<u8>) {}
+    fn dyn_paren(x: &(dyn Fn() + Send)) {}
+    fn mut_ptr(x: *mut *const [u8]) {}
+}
