@@ -264,3 +264,48 @@ TEST(ReadArgs, ForwardedFragmentsAreReadThroughTheirGroup) {
 
 }  // namespace
 }  // namespace quorvan::macros
+
+namespace quorvan::macros {
+namespace {
+
+// Random argument lists over the tokens the reader cares about: every reader
+// answers with a record or errors that carry a message, and never throws.
+TEST(ReadArgs, ArbitraryTokensNeverCrash) {
+  const char* const pieces[] = {
+      "key", "val", "name", "crate_path", "export", "impl_only", "file", "sha256", "lib",
+      "=", ",", ",", "::", "\"s\"", "\"a::b\"", "\"true\"", "r\"x\"", "b\"x\"", "1", "-",
+      "true", "(x, y)", "[1]", "{}", "<", ">", "|", "'a", "#", "if", "crate", ";", ".",
+  };
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int n = static_cast<int>(next() % 10);
+    for (int k = 0; k < n; ++k) {
+      text += pieces[next() % std::size(pieces)];
+      text += ' ';
+    }
+    auto input = toolkit::lex(text);
+    ASSERT_TRUE(input.ok()) << text;
+    auto check = [&text](const auto& r) {
+      if (!r.ok()) {
+        ASSERT_FALSE(r.errors().empty()) << text;
+        for (const auto& e : r.errors()) EXPECT_FALSE(e.message.empty()) << text;
+      }
+    };
+    check(read_contract_spec_args(*input));
+    check(read_contract_args(*input));
+    check(read_contract_impl_args(*input));
+    check(read_metadata_args(*input));
+    check(read_contract_type_args(*input));
+    check(read_contract_file_args(*input));
+    check(read_contract_client_args(*input));
+    check(read_contract_import_args(*input));
+  }
+}
+
+}  // namespace
+}  // namespace quorvan::macros
