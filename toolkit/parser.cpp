@@ -215,6 +215,8 @@ class Parser {
     const TokenTree& g = next();
     a.group = range(pos_ - 1, pos_);
     Parser in = enter(g);
+    // `#[$m]`: a `$m:meta` fragment is an invisible group holding the rest.
+    while (in.group(Delimiter::None) && in.pos_ + 1 == in.end_) in = in.enter(in.next());
     a.path = in.parse_attr_path();
     if (in.at_end()) {
       a.form = AttrForm::Path;
@@ -454,12 +456,25 @@ class Parser {
 
   // A constant argument: a literal, a negated literal, a block, or `true` /
   // `false`.
+  // An invisible group counts when it holds one (a `$n:literal` or
+  // `$e:expr` fragment).
   bool at_const_arg() const {
     const TokenTree* t = peek();
     if (!t) return false;
     if (t->is_literal() || t->is_group(Delimiter::Brace)) return true;
     if (t->is_ident("true") || t->is_ident("false")) return true;
+    if (t->is_group(Delimiter::None)) return starts_const(t->stream());
     return t->is_punct('-') && peek(1) && peek(1)->is_literal();
+  }
+  static bool starts_const(const TokenStream& c) {
+    int guard = 0;
+    const TokenStream* s = &c;
+    while (!s->empty() && s->front().is_group(Delimiter::None) && ++guard < kMaxNestingDepth)
+      s = &s->front().stream();
+    if (s->empty()) return false;
+    const TokenTree& f = s->front();
+    return f.is_literal() || f.is_group(Delimiter::Brace) || f.is_ident("true") ||
+           f.is_ident("false") || (f.is_punct('-') && s->size() > 1 && (*s)[1].is_literal());
   }
   Expr parse_const_arg() {
     Expr e;
@@ -1269,13 +1284,22 @@ class Parser {
   Pat parse_param_pat() {
     Pat p;
     std::uint32_t b = pos_;
+    if (group(Delimiter::None) && single(':', 1)) {
+      // A `$p:pat` fragment: the pattern it holds, spanning the group.
+      Parser in = enter(next());
+      p = in.parse_param_pat();
+      in.expect_end("end of pattern");
+      p.tokens = range_from(b);
+      return p;
+    }
     std::uint32_t k = 0;
     bool by_ref = ident("ref");
     if (by_ref) ++k;
     bool is_mut = ident("mut", k);
     if (is_mut) ++k;
     const TokenTree* n = peek(k);
-    if (n && is_name(*n) && (single(':', k + 1) || single('@', k + 1))) {
+    bool ends = pos_ + k + 1 >= end_;
+    if (n && is_name(*n) && (ends || single(':', k + 1) || single('@', k + 1))) {
       p.kind = PatKind::Ident;
       p.by_ref = by_ref;
       p.is_mut = is_mut;
@@ -1287,7 +1311,7 @@ class Parser {
         skip_pattern();
         p.subpat = range_from(sb);
       }
-    } else if (ident("_") && single(':', 1)) {
+    } else if (ident("_") && (pos_ + 1 >= end_ || single(':', 1))) {
       p.kind = PatKind::Wild;
       ++pos_;
     } else {

@@ -802,6 +802,41 @@ TEST(ParserDepth, DeepNestingIsAnErrorNotACrash) {
   EXPECT_TRUE(parse_type(nested(400, Delimiter::Parenthesis, lex_ids("u8"))).ok());
 }
 
+// Fragments of macro_rules expansions arrive as invisible groups: `$m:meta`
+// inside `#[...]`, `$n:literal` as a const argument, `$p:pat` as a parameter.
+TEST(ParserItems, MacroFragmentsInsideItems) {
+  auto none = [](std::string_view text, SpanId id) {
+    return make_group(Delimiter::None, lex_ids(text), id);
+  };
+  TokenStream attr = lex_ids("#[M] struct S;");
+  TokenStream bracket{none("derive(Clone)", 200)};
+  attr[1] = make_group(Delimiter::Bracket, bracket, 201);
+  auto a = parse_struct(attr);
+  ASSERT_TRUE(a.ok()) << a.errors()[0].message;
+  EXPECT_EQ(a->attrs[0].form, AttrForm::List);
+  EXPECT_EQ(a->attrs[0].path.get_ident()->text, "derive");
+
+  TokenStream ty = lex_ids("BytesN<N>");
+  ty[2] = none("32", 202);
+  auto t = parse_type(ty);
+  ASSERT_TRUE(t.ok()) << t.errors()[0].message;
+  EXPECT_EQ(t->path.segments[0].angle.args[0].kind, GenericArgKind::Const);
+  ty[2] = none("u8", 203);
+  EXPECT_EQ(parse_type(ty)->path.segments[0].angle.args[0].kind, GenericArgKind::Type);
+
+  for (const char* pat : {"mut x", "_", "(a, b)"}) {
+    TokenStream arg = lex_ids("P: u32");
+    arg[0] = none(pat, 204);
+    auto f = parse_fn_arg(arg);
+    ASSERT_TRUE(f.ok()) << pat << ": " << f.errors()[0].message;
+    EXPECT_EQ(f->pat.first(), 204u);
+    EXPECT_EQ(f->pat.kind, std::string(pat) == "mut x" ? PatKind::Ident
+                           : std::string(pat) == "_"   ? PatKind::Wild
+                                                       : PatKind::Other)
+        << pat;
+  }
+}
+
 // An `$item` fragment: the whole item inside one invisible group.
 TEST(ParserItems, ItemInsideInvisibleGroup) {
   TokenStream inner = lex_ids("pub struct S { a: u8 }");
