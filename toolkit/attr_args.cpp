@@ -26,6 +26,7 @@ bool is_path_sep(const TokenStream& tokens, std::size_t i) {
 // `true` and `false` are literals, not keys or paths.
 bool is_bool_word(const TokenTree& t) { return t.is_ident("true") || t.is_ident("false"); }
 
+// A token as messages show it.
 std::string describe(const TokenTree& t) {
   if (t.is_group()) {
     switch (t.delimiter) {
@@ -38,9 +39,12 @@ std::string describe(const TokenTree& t) {
   return "`" + t.text + "`";
 }
 
+// The error at `tokens[i]`, which cannot be taken; past the end, at the last
+// token (as the parser reports an early end).
 CompileError unexpected(const TokenStream& tokens, std::size_t i, std::string_view expected) {
   if (i >= tokens.size()) {
-    return error_at(kCallSite, "unexpected end of input, expected " + std::string(expected));
+    return error_at(tokens.empty() ? kCallSite : tokens.back().span,
+                    "unexpected end of input, expected " + std::string(expected));
   }
   return error_at(tokens[i].span,
                   "expected " + std::string(expected) + ", found " + describe(tokens[i]));
@@ -84,6 +88,7 @@ Result<TokenStream> unwrap_none_groups(const TokenStream& value) {
   return *v;
 }
 
+// The kind of a literal as "Unexpected type" names it.
 std::string literal_kind_name(const TokenTree& t) {
   switch (literal_kind(t.text)) {
     case LiteralKind::Str:
@@ -131,11 +136,14 @@ bool is_path_expr(const TokenStream& v) {
   }
 }
 
+// Whether `t` starts a binary operator.
 bool is_binary_op(const TokenTree& t) {
   static constexpr std::string_view kOps = "+-*/%^&|<>=";
   return t.is_punct() && kOps.find(t.text[0]) != std::string_view::npos;
 }
 
+// The kind of the value `v` (already out of its invisible groups), by its
+// outward shape.
 std::string expr_kind(const TokenStream& v) {
   if (v.empty()) return "empty expression";
   if (v.size() == 1) {

@@ -100,7 +100,7 @@ TEST(SplitAttrArgs, MalformedListsFailAtTheFirstBadToken) {
       {"a,, b", "expected identifier or literal, found `,`", ",", 1},
       {"a(b) c", "expected `,`, found `c`", "c", 0},
       {"\"x\" = 1", "expected `,`, found `=`", "=", 0},
-      {"a::", "unexpected end of input, expected identifier", nullptr, 0},
+      {"a::", "unexpected end of input, expected identifier", ":", 1},
       {"a::1 = 2", "expected identifier, found `1`", "1", 0},
       {"#[x]", "expected identifier or literal, found `#`", "#", 0},
       {"a[1]", "expected `=`, `(` or `,`, found `[`", nullptr, -1},
