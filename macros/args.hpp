@@ -72,7 +72,8 @@ struct ContractImportArgs {
 // Each reads its record from the argument tokens (the attribute's arguments,
 // or the whole input of a function-like macro). On failure: the one error of
 // a malformed list, or every problem found in the items, in order, then the
-// missing keys.
+// missing keys; the entry then emits `to_compile_errors` of them and nothing
+// else (the item is not parsed).
 toolkit::Result<ContractSpecArgs> read_contract_spec_args(const toolkit::TokenStream& args);
 toolkit::Result<ContractArgs> read_contract_args(const toolkit::TokenStream& args);
 toolkit::Result<ContractImplArgs> read_contract_impl_args(const toolkit::TokenStream& args);
