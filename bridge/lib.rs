@@ -162,8 +162,8 @@ mod tests {
         let cases: &[(&[u8], &str)] = &[
             (&[], "malformed macro wire data: unexpected end"),
             (&[7], "malformed macro wire data: unknown version"),
-            (&[wire::WIRE_VERSION, 200, 0, 0, 0], "unknown macro index 200"),
-            (&[wire::WIRE_VERSION, 1, 0, 0, 0, 0], "malformed macro wire data: trailing bytes"),
+            (&[wire::WIRE_VERSION, 200, 0, 0, 0, 0, 0], "unknown macro index 200"),
+            (&[wire::WIRE_VERSION, 1, 0, 0, 0, 0, 0, 0], "malformed macro wire data: trailing bytes"),
         ];
         for (request, message) in cases {
             assert_eq!(panic_message(call(request)), *message);
@@ -173,7 +173,7 @@ mod tests {
     #[test]
     fn malformed_responses_are_errors_not_crashes() {
         let inputs = wire::Inputs::empty();
-        let cases: &[&[u8]] = &[&[], &[2], &[1], &[1, 5, b'a'], &[0], &[0, 9, 1, 0], &[0, 1, 0xff]];
+        let cases: &[&[u8]] = &[&[], &[2], &[1], &[1, 5, b'a'], &[0], &[0, 1, 9, 1, 0], &[0, 1, 0xff], &[0, 0]];
         for bytes in cases {
             assert!(wire::decode_response(bytes, &inputs).is_err(), "{:?}", bytes);
         }

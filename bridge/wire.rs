@@ -46,6 +46,23 @@ fn put_bytes(buf: &mut Vec<u8>, b: &[u8]) {
     buf.extend_from_slice(b);
 }
 
+/// Writes `value`'s display text with its length in front, formatting
+/// straight into the buffer (no string per token).
+fn put_display(buf: &mut Vec<u8>, value: &dyn std::fmt::Display) {
+    use std::io::Write;
+    let start = buf.len();
+    buf.push(0);
+    write!(buf, "{}", value).expect("writing to a vector cannot fail");
+    let len = buf.len() - start - 1;
+    if len < 0x80 {
+        buf[start] = len as u8;
+    } else {
+        let mut prefix = Vec::with_capacity(4);
+        put_varint(&mut prefix, len as u64);
+        buf.splice(start..start + 1, prefix);
+    }
+}
+
 /// The input trees of one invocation, by id - 1 (preorder over arguments,
 /// then item).
 pub struct Inputs {
@@ -80,7 +97,9 @@ pub fn encode_request(index: u8, manifest_dir: Option<&[u8]>, args: TokenStream,
 }
 
 fn encode_stream(buf: &mut Vec<u8>, stream: TokenStream, inputs: &mut Inputs) {
-    let mut stack: Vec<token_stream::IntoIter> = vec![stream.into_iter()];
+    let iter = stream.into_iter();
+    put_varint(buf, iter.size_hint().0 as u64);
+    let mut stack: Vec<token_stream::IntoIter> = vec![iter];
     loop {
         let next = match stack.last_mut() {
             Some(it) => it.next(),
@@ -97,11 +116,13 @@ fn encode_stream(buf: &mut Vec<u8>, stream: TokenStream, inputs: &mut Inputs) {
         match &tt {
             TokenTree::Group(g) => {
                 buf.push(GROUP + delimiter_code(g.delimiter()));
-                stack.push(g.stream().into_iter());
+                let iter = g.stream().into_iter();
+                put_varint(buf, iter.size_hint().0 as u64);
+                stack.push(iter);
             }
             TokenTree::Ident(i) => {
                 buf.push(IDENT);
-                put_bytes(buf, i.to_string().as_bytes());
+                put_display(buf, i);
             }
             TokenTree::Punct(p) => {
                 buf.push(if p.spacing() == Spacing::Joint { PUNCT_JOINT } else { PUNCT_ALONE });
@@ -109,7 +130,7 @@ fn encode_stream(buf: &mut Vec<u8>, stream: TokenStream, inputs: &mut Inputs) {
             }
             TokenTree::Literal(l) => {
                 buf.push(LITERAL);
-                put_bytes(buf, l.to_string().as_bytes());
+                put_display(buf, l);
             }
         }
         inputs.trees.push(tt);
@@ -161,6 +182,12 @@ impl<'a> Reader<'a> {
         let s = &self.bytes[self.pos..self.pos + n as usize];
         self.pos += n as usize;
         Ok(s)
+    }
+
+    /// A count hint, capped by the bytes left.
+    fn count(&mut self) -> WireResult<usize> {
+        let n = self.varint()?;
+        Ok(n.min((self.bytes.len() - self.pos) as u64) as usize)
     }
 
     fn str(&mut self) -> WireResult<&'a str> {
@@ -218,7 +245,7 @@ fn decode_tokens(r: &mut Reader, spans: &mut Spans) -> WireResult<TokenStream> {
         content: Vec<TokenTree>,
     }
     let mut stack: Vec<Frame> = Vec::new();
-    let mut top: Vec<TokenTree> = Vec::new();
+    let mut top: Vec<TokenTree> = Vec::with_capacity(r.count()?);
     loop {
         let tag = r.byte()?;
         let tree = match tag {
@@ -245,7 +272,8 @@ fn decode_tokens(r: &mut Reader, spans: &mut Spans) -> WireResult<TokenStream> {
                     _ => Delimiter::None,
                 };
                 let span = spans.get(r.varint()?)?;
-                stack.push(Frame { delimiter, span, content: Vec::new() });
+                let content = Vec::with_capacity(r.count()?);
+                stack.push(Frame { delimiter, span, content });
                 continue;
             }
             IDENT => {

@@ -13,12 +13,6 @@
 namespace quorvan::macros {
 namespace {
 
-// Releases a stream on scope exit without recursing over its nesting.
-struct ReleaseOnExit {
-  toolkit::TokenStream& s;
-  ~ReleaseOnExit() { toolkit::wire::release(s); }
-};
-
 std::string run(const std::uint8_t* request, std::size_t len) {
   namespace wire = toolkit::wire;
   wire::Request req =
@@ -31,10 +25,8 @@ std::string run(const std::uint8_t* request, std::size_t len) {
   inv.args = std::move(req.args);
   inv.item = std::move(req.item);
   inv.manifest_dir = std::move(req.manifest_dir);
-  ReleaseOnExit release_args{inv.args}, release_item{inv.item};
-  toolkit::TokenStream out = expand(inv);
-  ReleaseOnExit release_out{out};
-  return wire::encode_tokens_response(out);
+  // `req` (holding the nesting of the input) outlives `inv` and the output.
+  return wire::encode_tokens_response(expand(inv));
 }
 
 std::string respond(const std::uint8_t* request, std::size_t len) noexcept {

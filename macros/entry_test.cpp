@@ -11,7 +11,7 @@ namespace {
 using namespace toolkit;
 
 // Runs bytes through the C entry and decodes the answer against `req`.
-wire::Response call_entry(const std::string& request, const wire::Request& req) {
+wire::Response call_entry(const std::string& request, wire::Request& req) {
   std::size_t len = 0;
   std::uint8_t* p = quorvan_macros_expand(reinterpret_cast<const std::uint8_t*>(request.data()),
                                           request.size(), &len);
@@ -50,9 +50,13 @@ TEST(Entry, SymbolShortRoundTripsAndSplicesTheLiteral) {
 TEST(Entry, DeeplyNestedInputGetsTheOrdinaryError) {
   std::string request = wire::encode_request(1, std::nullopt, {}, {});
   request.pop_back();
-  request.append(100000, char(wire::kGroup));
+  for (int i = 0; i < 100000; ++i) {
+    request.push_back(char(wire::kGroup));
+    request.push_back(char(i + 1 < 100000 ? 1 : 0));  // count hint
+  }
   request.append(100001, char(wire::kEnd));
-  auto r = call_entry(request, wire::Request{});
+  wire::Request none;
+  auto r = call_entry(request, none);
   ASSERT_TRUE(std::holds_alternative<TokenStream>(r));
   const TokenStream& out = std::get<TokenStream>(r);
   ASSERT_EQ(out.size(), 8u);
@@ -71,7 +75,8 @@ TEST(Entry, FailuresComeBackAsPanicMessages) {
       {wire::encode_request(200, std::nullopt, {}, {}), "unknown macro index 200"},
   };
   for (const auto& c : cases) {
-    auto r = call_entry(c.request, wire::Request{});
+    wire::Request none;
+    auto r = call_entry(c.request, none);
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.message;
     EXPECT_EQ(std::get<std::string>(r), c.message);
   }
@@ -80,7 +85,8 @@ TEST(Entry, FailuresComeBackAsPanicMessages) {
 TEST(Entry, NoMacroAnswersWithNothing) {
   for (int i = 0; i < kMacroCount; ++i) {
     std::string request = wire::encode_request(static_cast<std::uint8_t>(i), std::nullopt, {}, {});
-    auto r = call_entry(request, wire::Request{});
+    wire::Request none;
+    auto r = call_entry(request, none);
     if (auto* tokens = std::get_if<TokenStream>(&r)) {
       EXPECT_FALSE(tokens->empty()) << macro_name(static_cast<Macro>(i));
     } else {

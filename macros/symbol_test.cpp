@@ -128,7 +128,6 @@ TEST(SymbolShort, EachErrorIsAloneAtItsToken) {
     EXPECT_EQ(errs[0].message, c.message);
     EXPECT_EQ(errs[0].start, c.span) << c.message;
     EXPECT_EQ(errs[0].end, c.span) << c.message;
-    wire::release(inv.item);
   }
 }
 

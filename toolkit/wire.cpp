@@ -1,8 +1,8 @@
 #include "toolkit/wire.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 
 #include "toolkit/error.hpp"
 
@@ -42,6 +42,12 @@ class Reader {
     return static_cast<std::uint32_t>(v);
   }
 
+  // A count hint, capped by the bytes left (each tree takes at least one).
+  std::size_t count() {
+    std::uint64_t n = varint();
+    return static_cast<std::size_t>(std::min<std::uint64_t>(n, std::uint64_t(end_ - p_)));
+  }
+
   std::string_view bytes() {
     std::uint64_t n = varint();
     if (n > std::uint64_t(end_ - p_)) malformed("length past the end");
@@ -72,33 +78,36 @@ void put_byte(std::string& out, std::uint8_t b) { out.push_back(static_cast<char
 
 bool is_group_tag(std::uint8_t tag) { return tag >= kGroup && tag <= kGroup + 3; }
 
-// Builds a stream from a flat preorder walk; `make_leaf` reads one non-group
-// token of tag `tag`, `open_group` reads a group's header.
-template <class OpenGroup, class MakeLeaf>
-TokenStream read_stream(Reader& r, OpenGroup open_group, MakeLeaf make_leaf) {
+// Builds a stream from a flat preorder walk; `read_leaf(tree, tag)` fills in
+// one non-group token of tag `tag`, `open_group` reads a group's header.
+template <class OpenGroup, class ReadLeaf>
+TokenStream read_stream(Reader& r, NestingHolds& holds, OpenGroup open_group, ReadLeaf read_leaf) {
   struct Frame {
     TokenTree group;
     TokenStream content;
   };
   std::vector<Frame> stack;
   TokenStream top;
+  top.reserve(r.count());
   for (;;) {
     std::uint8_t tag = r.byte();
     if (tag == kEnd) {
       if (stack.empty()) return top;
-      Frame f = std::move(stack.back());
-      stack.pop_back();
+      Frame& f = stack.back();
       f.group.children = std::make_shared<const TokenStream>(std::move(f.content));
-      (stack.empty() ? top : stack.back().content).push_back(std::move(f.group));
+      if (stack.size() % NestingHolds::kHoldEvery == 0) holds.hold(f.group.children);
+      TokenTree g = std::move(f.group);
+      stack.pop_back();
+      (stack.empty() ? top : stack.back().content).push_back(std::move(g));
     } else if (is_group_tag(tag)) {
       TokenTree g;
       g.kind = TokenKind::Group;
       g.delimiter = static_cast<Delimiter>(tag - kGroup);
       open_group(g);
       stack.push_back(Frame{std::move(g), {}});
+      stack.back().content.reserve(r.count());
     } else {
-      TokenTree t = make_leaf(tag);
-      (stack.empty() ? top : stack.back().content).push_back(std::move(t));
+      read_leaf((stack.empty() ? top : stack.back().content).emplace_back(), tag);
     }
   }
 }
@@ -124,15 +133,14 @@ void walk(const TokenStream& s, Visit visit, Close close) {
   }
 }
 
-TokenStream read_input_stream(Reader& r, std::uint64_t& next_id) {
+TokenStream read_input_stream(Reader& r, std::uint64_t& next_id, NestingHolds& holds) {
   auto assign = [&next_id](TokenTree& t) {
     if (next_id > std::numeric_limits<SpanId>::max()) malformed("too many tokens");
     t.span = t.origin = static_cast<SpanId>(next_id++);
   };
   return read_stream(
-      r, [&](TokenTree& g) { assign(g); },
-      [&](std::uint8_t tag) {
-        TokenTree t;
+      r, holds, [&](TokenTree& g) { assign(g); },
+      [&](TokenTree& t, std::uint8_t tag) {
         switch (tag) {
           case kIdent:
             t.kind = TokenKind::Ident;
@@ -152,17 +160,18 @@ TokenStream read_input_stream(Reader& r, std::uint64_t& next_id) {
             malformed("unknown input token tag");
         }
         assign(t);
-        return t;
       });
 }
 
 void write_input_stream(std::string& out, const TokenStream& s) {
+  put_varint(out, s.size());
   walk(
       s,
       [&](const TokenTree& t) {
         switch (t.kind) {
           case TokenKind::Group:
             put_byte(out, kGroup + static_cast<std::uint8_t>(t.delimiter));
+            put_varint(out, t.stream().size());
             break;
           case TokenKind::Ident:
             put_byte(out, kIdent);
@@ -199,8 +208,8 @@ Request decode_request(std::string_view bytes) {
       malformed("bad manifest directory flag");
   }
   std::uint64_t next_id = 1;
-  req.args = read_input_stream(r, next_id);
-  req.item = read_input_stream(r, next_id);
+  req.args = read_input_stream(r, next_id, req.holds);
+  req.item = read_input_stream(r, next_id, req.holds);
   if (!r.at_end()) malformed("trailing bytes");
   return req;
 }
@@ -221,14 +230,15 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
   return out;
 }
 
-std::string encode_tokens_response(const TokenStream& tokens) {
+std::string encode_tokens_response(const TokenStream& tokens, bool by_reference) {
   std::string out;
   out.reserve(16 + tokens.size() * 4);
   put_byte(out, kResponseTokens);
+  put_varint(out, tokens.size());
   walk(
       tokens,
       [&](const TokenTree& t) {
-        if (t.origin != 0) {
+        if (t.origin != 0 && by_reference) {
           put_byte(out, kRef);
           put_varint(out, t.origin);
           return false;
@@ -237,6 +247,7 @@ std::string encode_tokens_response(const TokenStream& tokens) {
           case TokenKind::Group:
             put_byte(out, kGroup + static_cast<std::uint8_t>(t.delimiter));
             put_varint(out, t.span);
+            put_varint(out, t.stream().size());
             break;
           case TokenKind::Ident:
             put_byte(out, kIdent);
@@ -273,7 +284,7 @@ std::string encode_panic_response(std::string_view message) {
   return out;
 }
 
-Response decode_response(std::string_view bytes, const Request& request) {
+Response decode_response(std::string_view bytes, Request& request) {
   Reader r(bytes);
   std::uint8_t kind = r.byte();
   if (kind == kResponsePanic) {
@@ -292,14 +303,14 @@ Response decode_response(std::string_view bytes, const Request& request) {
   walk(request.item, collect, [] {});
 
   TokenStream tokens = read_stream(
-      r, [&](TokenTree& g) { g.span = r.u32(); },
-      [&](std::uint8_t tag) {
-        TokenTree t;
+      r, request.holds, [&](TokenTree& g) { g.span = r.u32(); },
+      [&](TokenTree& t, std::uint8_t tag) {
         switch (tag) {
           case kRef: {
             std::uint32_t id = r.u32();
             if (id == 0 || id > by_id.size()) malformed("reference to no input tree");
-            return *by_id[id - 1];
+            t = *by_id[id - 1];
+            break;
           }
           case kIdent:
             t.kind = TokenKind::Ident;
@@ -340,31 +351,9 @@ Response decode_response(std::string_view bytes, const Request& request) {
           default:
             malformed("unknown output token tag");
         }
-        return t;
       });
   if (!r.at_end()) malformed("trailing bytes");
   return tokens;
-}
-
-void release(TokenStream& s) {
-  // Hold every group's content in preorder, drop the trees, then let go of
-  // the holds from the outermost: each content dies when its own hold goes,
-  // and the groups inside it still have holds further on, so no destructor
-  // reaches more than one level down.
-  // Content shared by several trees is held once.
-  std::vector<std::shared_ptr<const TokenStream>> holds;
-  std::unordered_set<const TokenStream*> shared;
-  for (std::size_t next = 0;; ++next) {
-    const TokenStream& cur = next == 0 ? s : *holds[next - 1];
-    for (const TokenTree& t : cur) {
-      if (!t.is_group() || !t.children) continue;
-      if (t.children.use_count() > 1 && !shared.insert(t.children.get()).second) continue;
-      holds.push_back(t.children);
-    }
-    if (next == holds.size()) break;
-  }
-  s.clear();
-  for (auto& h : holds) h.reset();
 }
 
 }  // namespace quorvan::toolkit::wire

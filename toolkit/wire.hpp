@@ -3,15 +3,17 @@
 //
 // Both directions are flat preorder walks of token trees; a group's content
 // follows its opening tag and ends with kEnd, and each stream ends with kEnd
-// too, so neither side needs to recurse. Lengths and ids are unsigned LEB128
-// varints.
+// too, so neither side needs to recurse. Lengths, counts and ids are unsigned
+// LEB128 varints. Every stream and group content starts with the number of
+// its trees, a hint for reserving room (0 when unknown, never trusted past
+// the bytes that remain).
 //
 // Request (bridge -> core):
 //   u8 kWireVersion, u8 macro index,
 //   u8 0 | (u8 1, varint len, bytes)         CARGO_MANIFEST_DIR, absent or raw
 //   stream of argument tokens, stream of item tokens
-// where an input token is one of
-//   kGroup + delimiter, its tokens, kEnd
+// where a stream is: varint count, tokens, kEnd, and an input token is one of
+//   kGroup + delimiter, varint count, its tokens, kEnd
 //   kIdent, varint len, text                 (raw identifiers with `r#`)
 //   kPunctAlone | kPunctJoint, u8 char
 //   kLiteral, varint len, source text
@@ -23,7 +25,7 @@
 //   u8 kResponsePanic, varint len, message
 // where an output token is one of
 //   kRef, varint id                          the input tree of that id, whole
-//   kGroup + delimiter, varint span, its tokens, kEnd
+//   kGroup + delimiter, varint span, varint count, its tokens, kEnd
 //   kIdent, varint span, varint len, text
 //   kPunctAlone | kPunctJoint, varint span, u8 char
 //   kLiteral, u8 form, varint span, varint len, payload [, varint len, suffix]
@@ -57,9 +59,36 @@ inline constexpr std::uint8_t kRef = 9;
 inline constexpr std::uint8_t kResponseTokens = 0;
 inline constexpr std::uint8_t kResponsePanic = 1;
 
+// Keeps the content of every kHoldEvery-th level of nesting alive, so that
+// destroying a deeply nested stream recurses at most kHoldEvery levels:
+// declared before the streams it guards, it lets go (outermost first) only
+// after they are gone.
+class NestingHolds {
+ public:
+  static constexpr std::size_t kHoldEvery = 256;
+
+  NestingHolds() = default;
+  NestingHolds(NestingHolds&&) = default;
+  NestingHolds& operator=(NestingHolds&&) = default;
+  NestingHolds(const NestingHolds&) = default;
+  NestingHolds& operator=(const NestingHolds&) = default;
+  ~NestingHolds() { clear(); }
+
+  void hold(std::shared_ptr<const TokenStream> content) { holds_.push_back(std::move(content)); }
+  // Lets go of the holds: those taken last are the outermost.
+  void clear() {
+    while (!holds_.empty()) holds_.pop_back();
+  }
+
+ private:
+  std::vector<std::shared_ptr<const TokenStream>> holds_;
+};
+
 // One decoded request: the macro's index in the table, CARGO_MANIFEST_DIR and
-// the two token streams, every tree with span id and origin set.
+// the two token streams, every tree with span id and origin set. Streams
+// moved out of it must die before it does (see NestingHolds).
 struct Request {
+  NestingHolds holds;
   std::uint8_t macro_index = 0;
   std::optional<std::string> manifest_dir;
   TokenStream args;
@@ -77,8 +106,9 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
                            const TokenStream& args, const TokenStream& item);
 
 // Writes the response of a finished expansion. Trees with an origin go as
-// references to that input tree; all others are written out.
-std::string encode_tokens_response(const TokenStream& tokens);
+// references to that input tree, unless `by_reference` is false; all others
+// are written out.
+std::string encode_tokens_response(const TokenStream& tokens, bool by_reference = true);
 
 // Writes the response of an expansion that panicked.
 std::string encode_panic_response(std::string_view message);
@@ -88,11 +118,7 @@ using Response = std::variant<TokenStream, std::string>;
 
 // Reads a response against the request it answers: a reference becomes the
 // referenced input tree of `request` (with its origin). Malformed bytes are a
-// panic.
-Response decode_response(std::string_view bytes, const Request& request);
-
-// Empties `s`, releasing its trees top down so that destroying deeply nested
-// groups does not recurse once per level.
-void release(TokenStream& s);
+// panic. Deeply nested output is held in `request.holds`.
+Response decode_response(std::string_view bytes, Request& request);
 
 }  // namespace quorvan::toolkit::wire

@@ -65,8 +65,8 @@ TEST(Wire, ResponseRefersToInputTreesAndBuildsTheRest) {
   out.push_back(make_group(Delimiter::Brace, {req.args[0], make_punct('!', Spacing::Joint, 0)}, 2));
   std::string bytes = encode_tokens_response(out);
   // A reference costs two bytes however large the tree.
-  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), kRef);
-  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), 5);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[2]), kRef);  // after kind and count
+  EXPECT_EQ(static_cast<unsigned char>(bytes[3]), 5);
 
   auto back = decode_response(bytes, req);
   ASSERT_TRUE(std::holds_alternative<TokenStream>(back));
@@ -83,7 +83,8 @@ TEST(Wire, LiteralFormsSurviveTheResponse) {
       make_verbatim_literal("r#\"raw\"#"),
   };
   TokenStream out(std::begin(lits), std::end(lits));
-  auto back = decode_response(encode_tokens_response(out), Request{});
+  Request none;
+  auto back = decode_response(encode_tokens_response(out), none);
   ASSERT_TRUE(std::holds_alternative<TokenStream>(back));
   const auto& got = std::get<TokenStream>(back);
   ASSERT_EQ(got.size(), out.size());
@@ -95,7 +96,8 @@ TEST(Wire, LiteralFormsSurviveTheResponse) {
 }
 
 TEST(Wire, PanicResponseCarriesItsMessage) {
-  auto back = decode_response(encode_panic_response("boom: `x`"), Request{});
+  Request none;
+  auto back = decode_response(encode_panic_response("boom: `x`"), none);
   ASSERT_TRUE(std::holds_alternative<std::string>(back));
   EXPECT_EQ(std::get<std::string>(back), "boom: `x`");
 }
@@ -110,7 +112,7 @@ TEST(Wire, MalformedBytesArePanicsNeverCrashes) {
       good + '\0',                                   // trailing bytes
       std::string("\x02\x01\x00\x00\x00", 5),        // unknown version
       std::string("\x01\x01\x02\x00\x00", 5),        // bad manifest flag
-      std::string("\x01\x01\x00\x09\x01\x00\x00", 7),  // a reference in a request
+      std::string("\x01\x01\x00\x01\x09\x01\x00\x00\x00", 9),  // a reference in a request
       std::string("\x01\x01\x01\xff\xff\xff\xff\x0f", 8),  // length past the end
       std::string("\x01\x01\x01") + std::string(11, '\x80'),  // endless varint
   };
@@ -118,10 +120,10 @@ TEST(Wire, MalformedBytesArePanicsNeverCrashes) {
 
   Request req = decode_request(encode_request(1, std::nullopt, sample_args(), {}));
   const std::string bad_responses[] = {
-      std::string("\x00\x09\x05\x00", 4),  // reference past the inputs
-      std::string("\x00\x09\x00\x00", 4),  // reference to id 0
-      std::string("\x00\x08\x07\x00\x00\x00", 6),  // unknown literal form
-      std::string("\x00\x01\x00", 3),      // unclosed group
+      std::string("\x00\x01\x09\x05\x00", 5),  // reference past the inputs
+      std::string("\x00\x01\x09\x00\x00", 5),  // reference to id 0
+      std::string("\x00\x01\x08\x07\x00\x00\x00", 7),  // unknown literal form
+      std::string("\x00\x01\x01\x00\x00\x00", 6),  // unclosed group
       std::string("\x02", 1),              // unknown response kind
   };
   for (const auto& b : bad_responses) EXPECT_THROW(decode_response(b, req), Panic);
@@ -131,7 +133,10 @@ TEST(Wire, DeepNestingNeedsNoDeepStack) {
   constexpr int kDepth = 200000;
   std::string bytes = encode_request(1, std::nullopt, {}, {});
   bytes.resize(bytes.size() - 1);  // reopen the item stream
-  bytes.append(kDepth, char(kGroup + 0));
+  for (int i = 0; i < kDepth; ++i) {
+    bytes.push_back(char(kGroup));
+    bytes.push_back(char(i + 1 < kDepth ? 1 : 0));  // count hint
+  }
   bytes.append(kDepth + 1, char(kEnd));
   Request r = decode_request(bytes);
   const TokenTree* t = &r.item[0];
@@ -144,12 +149,18 @@ TEST(Wire, DeepNestingNeedsNoDeepStack) {
   EXPECT_EQ(t->span, SpanId(kDepth));
 
   std::string again = encode_tokens_response(r.item);  // by reference: one tree
-  EXPECT_EQ(again.size(), 4u);  // kind, reference tag, id 1, end
-  TokenStream rebuilt{with_span(r.item[0], 0)};  // the outer group rebuilt, the rest referenced
-  EXPECT_GT(encode_tokens_response(rebuilt).size(), 4u);
-  release(rebuilt);
-  release(r.item);
-  EXPECT_TRUE(r.item.empty());
+  EXPECT_EQ(again.size(), 5u);  // kind, count, reference tag, id 1, end
+  // Written out in full and read back, held by the request like the input.
+  std::string full = encode_tokens_response(r.item, false);
+  auto back = decode_response(full, r);
+  ASSERT_TRUE(std::holds_alternative<TokenStream>(back));
+  t = &std::get<TokenStream>(back)[0];
+  for (depth = 1; !t->stream().empty(); ++depth) {
+    EXPECT_EQ(t->origin, 0u);
+    t = &t->stream()[0];
+  }
+  EXPECT_EQ(depth, kDepth);
+  EXPECT_EQ(t->span, SpanId(kDepth));
 }
 
 }  // namespace
