@@ -16,7 +16,7 @@ fn main() {
     }
     let item = format!("impl Contract {{\n{}}}\n", body);
     let mut out = String::new();
-    for m in ["rust_rebuild", "bridge_rebuild", "bridge_splice", "rust_rebuild"] {
+    for m in ["breakdown", "rust_rebuild", "bridge_rebuild", "bridge_splice", "rust_rebuild"] {
         writeln!(out, "quorvan_bridge_bench_macros::{}! {{ {} }}", m, item).unwrap();
     }
     let dir = std::env::var("OUT_DIR").unwrap();

@@ -6,7 +6,8 @@
 //!   answering with every token written out;
 //! - `bridge_splice!`: the same, the core answering with its input by
 //!   reference (what a macro that re-emits its item does).
-//! Each expands to nothing.
+//! Each expands to nothing. `breakdown!` times the parts of the bridge's
+//! round trip.
 
 extern crate proc_macro;
 
@@ -158,8 +159,11 @@ pub fn bridge_echo(input: TokenStream) -> TokenStream {
     bridge(input, false)
 }
 
+/// Where the bridge's time goes: walking the input alone, walking it with
+/// every identifier's text, encoding the request, and encoding plus the
+/// core's decode and full re-encode.
 #[proc_macro]
-pub fn probe(input: TokenStream) -> TokenStream {
+pub fn breakdown(input: TokenStream) -> TokenStream {
     time("iterate", input.clone(), |t| { let _ = count(&t); TokenStream::new() });
     time("iter+tostring", input.clone(), |t| {
         let mut stack: Vec<token_stream::IntoIter> = vec![t.into_iter()];
