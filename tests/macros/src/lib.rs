@@ -1,2 +1,3 @@
-//! Helpers shared by the run tests: a `macro_rules!` layer that hands
-//! fragments through to the macros, as contract code does.
+//! Programs that use the macros for real: the run tests in `tests/*.rs`
+//! compile against the SDK test double and run; the compile-fail cases in
+//! `tests/ui/` run under the `ui` feature.
