@@ -1,6 +1,6 @@
 #include "toolkit/parser.hpp"
 
-#include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,19 +14,34 @@ namespace {
 bool is_reserved(std::string_view s) {
   // Every reserved word is 2 to 8 lower-case letters, or `Self`.
   if (s.size() < 2 || s.size() > 8) return false;
-  if (s[0] < 'a' || s[0] > 'z') return s == "Self";
-  static constexpr std::array<std::string_view, 50> kWords = {
-      "as",     "break",  "const",   "continue", "crate",  "else",    "enum",   "extern",
-      "false",  "fn",     "for",     "if",       "impl",   "in",      "let",    "loop",
-      "match",  "mod",    "move",    "mut",      "pub",    "ref",     "return", "self",
-      "try",    "static", "struct",  "super",    "trait",  "true",    "type",   "unsafe",
-      "use",    "where",  "while",   "async",    "await",  "dyn",     "abstract", "become",
-      "box",    "do",     "final",   "macro",    "override", "priv",  "typeof", "unsized",
-      "virtual", "yield"};
-  for (std::string_view w : kWords) {
-    if (w.size() == s.size() && w[0] == s[0] && w == s) return true;
+  auto any = [s](std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words) {
+      if (w == s) return true;
+    }
+    return false;
+  };
+  switch (s[0]) {
+    case 'S': return s == "Self";
+    case 'a': return any({"as", "async", "await", "abstract"});
+    case 'b': return any({"break", "become", "box"});
+    case 'c': return any({"const", "continue", "crate"});
+    case 'd': return any({"dyn", "do"});
+    case 'e': return any({"else", "enum", "extern"});
+    case 'f': return any({"false", "fn", "for", "final"});
+    case 'i': return any({"if", "impl", "in"});
+    case 'l': return any({"let", "loop"});
+    case 'm': return any({"match", "mod", "move", "mut", "macro"});
+    case 'o': return s == "override";
+    case 'p': return any({"pub", "priv"});
+    case 'r': return any({"ref", "return"});
+    case 's': return any({"self", "static", "struct", "super"});
+    case 't': return any({"trait", "true", "type", "try", "typeof"});
+    case 'u': return any({"unsafe", "use", "unsized"});
+    case 'v': return s == "virtual";
+    case 'w': return any({"where", "while"});
+    case 'y': return s == "yield";
+    default: return false;
   }
-  return false;
 }
 
 bool is_path_keyword(std::string_view s) {
@@ -355,23 +370,28 @@ class Parser {
   // A path in type position: segments with `<...>`, `::<...>` or, when
   // `fn_sugar`, `(A, B) -> C` arguments.
   Path parse_path(bool fn_sugar = true) {
+    Path p;
+    parse_path_into(p, fn_sugar);
+    return p;
+  }
+
+  // Parses a path into `p` (a fresh node), in place.
+  void parse_path_into(Path& p, bool fn_sugar) {
     Deeper guard(*this);
     std::uint32_t b = pos_;
     if (group(Delimiter::None)) {
       Parser in = enter(next());
-      Path inner = in.parse_path(fn_sugar);
+      in.parse_path_into(p, fn_sugar);
       in.expect_end("end of path");
-      inner.tokens = range_from(b);
-      return inner;
+      p.tokens = range_from(b);
+      return;
     }
-    Path p;
     if (ops("::")) {
       p.leading_colon = true;
       pos_ += 2;
     }
     parse_segments(p, fn_sugar);
     p.tokens = range_from(b);
-    return p;
   }
 
   // Appends segments to `p`, the first one at the current tree.
@@ -547,16 +567,16 @@ class Parser {
     return at_path_start();
   }
 
-  TypeParamBound parse_bound() {
+  // Parses one bound into `bd` (a fresh node), in place.
+  void parse_bound_into(TypeParamBound& bd) {
     Deeper guard(*this);
-    TypeParamBound bd;
     std::uint32_t b = pos_;
     if (lifetime_at()) {
       bd.kind = BoundKind::Lifetime;
       bd.lifetime = parse_lifetime();
     } else if (group(Delimiter::Parenthesis)) {
       Parser in = enter(next());
-      bd = in.parse_bound();
+      in.parse_bound_into(bd);
       in.expect_end("`)`");
       bd.parenthesized = true;
     } else if (ident("use") && punct('<', 1)) {
@@ -576,10 +596,9 @@ class Parser {
         ++pos_;
       }
       if (!at_path_start() && !group(Delimiter::None)) expected("trait bound");
-      bd.path = parse_path(true);
+      parse_path_into(bd.path, true);
     }
     bd.tokens = range_from(b);
-    return bd;
   }
 
   // `A + B + 'a` (a trailing `+` allowed). `allow_empty`: zero bounds is
@@ -591,7 +610,7 @@ class Parser {
       return out;
     }
     for (;;) {
-      out.push_back(parse_bound());
+      parse_bound_into(out.emplace_back());
       if (!plus || !single('+')) break;
       ++pos_;
       if (!at_bound_start()) break;
@@ -724,7 +743,7 @@ class Parser {
       parse_qpath(ty);
     } else if (at_path_start()) {
       ty.kind = TypeKind::Path;
-      ty.path = parse_path(true);
+      parse_path_into(ty.path, true);
       if (single('!') && peek(1) && peek(1)->is_group() &&
           peek(1)->delimiter != Delimiter::None) {
         ty.kind = TypeKind::Macro;
