@@ -1184,12 +1184,10 @@ class Parser {
     return it;
   }
 
-  bool at_fn_start() const {
-    std::uint32_t k = 0;
+  bool at_fn_start(std::uint32_t k = 0) const {
     if (ident("const", k)) ++k;
     if (ident("async", k)) ++k;
     if (ident("unsafe", k)) ++k;
-    if (ident("safe", k)) ++k;
     if (ident("extern", k)) {
       ++k;
       if (peek(k) && peek(k)->is_literal()) ++k;
@@ -1202,7 +1200,6 @@ class Parser {
     if (ident("const")) sg.is_const = (++pos_, true);
     if (ident("async")) sg.is_async = (++pos_, true);
     if (ident("unsafe")) sg.is_unsafe = (++pos_, true);
-    if (ident("safe")) ++pos_;
     if (ident("extern")) {
       std::uint32_t ab = pos_++;
       if (peek() && peek()->is_literal()) ++pos_;
@@ -1369,7 +1366,7 @@ class Parser {
     std::uint32_t b = pos_;
     it.attrs = parse_outer_attrs();
     it.vis = parse_vis();
-    if (ident("default") && (at_fn_start_at(1) || ident("const", 1) || ident("type", 1))) {
+    if (ident("default") && (at_fn_start(1) || ident("const", 1) || ident("type", 1))) {
       it.defaultness = true;
       ++pos_;
     }
@@ -1433,14 +1430,6 @@ class Parser {
     it.tokens = range_from(b);
   }
 
-  bool at_fn_start_at(std::uint32_t k) {
-    std::uint32_t saved = pos_;
-    pos_ += k;
-    bool r = at_fn_start();
-    pos_ = saved;
-    return r;
-  }
-
   // Inner attributes then members of an impl or trait body.
   void parse_assoc_body(const TokenTree& g, std::vector<Attribute>& inner,
                         std::vector<AssocItem>& items, bool in_trait) {
@@ -1472,7 +1461,6 @@ class Parser {
       im.generics.tokens = range(pos_, pos_);
     }
     if (ident("const") && !ops("::", 1)) ++pos_;
-    std::uint32_t tb = pos_;
     if (punct('!')) {
       im.negative = true;
       ++pos_;
@@ -1489,7 +1477,6 @@ class Parser {
       if (im.negative) expected("`for`");
       im.self_ty = std::move(first);
     }
-    (void)tb;
     im.generics.where_clause = parse_where();
     if (!group(Delimiter::Brace)) expected("`{`");
     im.brace = range(pos_, pos_ + 1);

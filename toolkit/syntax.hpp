@@ -206,7 +206,7 @@ struct TypeParamBound : Node {
 enum class GenericArgKind : std::uint8_t {
   Lifetime,    // `'a`
   Type,        // `u32`
-  Const,       // `3`, `-1`, `{ N + 1 }`, `true`
+  Const,       // `3`, `-1`, `{ N + 1 }`, `true`, or an invisible group holding one
   AssocType,   // `Item = u8`, `Item<'a> = &'a u8`
   AssocConst,  // `N = 3`
   Constraint,  // `Item: Copy`
@@ -352,6 +352,8 @@ enum class PatKind : std::uint8_t {
   Other,  // tuples, structs, references, paths, literals, ...
 };
 
+// A parameter's pattern. A `$p:pat` fragment (an invisible group) is read
+// as the pattern it holds and spans the group.
 struct Pat : Node {
   PatKind kind = PatKind::Other;
   bool by_ref = false;
