@@ -816,7 +816,7 @@ class Parser {
       std::uint32_t ab = in.pos_;
       in.parse_outer_attrs();
       bool named = in.peek() && (is_name(*in.peek()) || in.ident("_")) && in.single(':', 1);
-      if (in.at_dots3() || (named && in.ops("...", 2))) {
+      if (in.at_dots3() || in.at_named_variadic()) {
         in.pos_ += named ? 5 : 3;
         ty.variadic = in.range_from(ab);
         if (!in.at_end()) in.expect_punct(',');
@@ -1215,12 +1215,9 @@ class Parser {
     while (!in.at_end()) {
       std::uint32_t ab = in.pos_;
       std::vector<Attribute> attrs = in.parse_outer_attrs();
-      bool named = in.peek() && !in.at_dots3() && in.ops("...", in.pattern_len_to_colon() + 1);
-      if (in.at_dots3() || named) {
-        if (named) {
-          in.pos_ += in.pattern_len_to_colon() + 1;
-        }
-        in.pos_ += 3;
+      bool named = in.at_named_variadic();
+      if (named || in.at_dots3()) {
+        in.pos_ += named ? 5 : 3;
         sg.variadic = in.range_from(ab);
         if (!in.at_end()) in.expect_punct(',');
         in.expect_end("`)`");
@@ -1238,12 +1235,10 @@ class Parser {
     sg.tokens = range_from(b);
   }
 
-  // Number of trees of a simple `name` or `_` pattern followed by a lone
-  // `:`, for spotting `args: ...`; a large value otherwise.
-  std::uint32_t pattern_len_to_colon() const {
+  // `args: ...` or `_: ...`: a named variadic parameter.
+  bool at_named_variadic() const {
     const TokenTree* t = peek();
-    if (t && (is_name(*t) || t->is_ident("_")) && single(':', 1)) return 1;
-    return 1u << 30;
+    return t && (is_name(*t) || t->is_ident("_")) && single(':', 1) && ops("...", 2);
   }
 
   // Whether a receiver (`self`, `mut self`, `&'a mut self`) starts here.

@@ -739,6 +739,7 @@ TEST(ParserErrors, TypesAndPaths) {
                    {"<T as Tr>", "unexpected end of input, expected `::`", ">"},
                    {"a::", "unexpected token", ":"},
                    {"(u8 u8)", "expected `,`", "u8"},
+                   {"extern \"C\" fn(..., u8)", "expected `)`", "u8"},
                });
   check_errors([](const TokenStream& ts) { return errors_of(parse_path(ts)); },
                {
