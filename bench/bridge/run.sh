@@ -4,6 +4,7 @@
 set -e
 cd "$(dirname "$0")"
 export CARGO_TARGET_DIR="${CARGO_TARGET_DIR:-../../target/bench-bridge}"
+export QUORVAN_BENCH_RUN=1
 cargo build --release -p quorvan_bridge_bench_macros
 # The figures come from expanding the item crate, so expand it anew.
 cargo clean --release -p quorvan_bridge_bench_item
