@@ -301,7 +301,7 @@ fn decode_tokens(r: &mut Reader, spans: &mut Spans) -> WireResult<TokenStream> {
                         let digits = r.str()?;
                         match digits.parse::<u128>() {
                             Ok(v) => Literal::u128_unsuffixed(v),
-                            Err(_) => verbatim_literal(digits)?,
+                            Err(_) => return Err(format!("the macro core built an invalid integer `{}`", digits)),
                         }
                     }
                     FORM_SUFFIXED => {

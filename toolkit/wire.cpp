@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "toolkit/error.hpp"
+#include "toolkit/lexer.hpp"
+#include "toolkit/literal.hpp"
 
 namespace quorvan::toolkit::wire {
 
@@ -77,6 +79,47 @@ void put_bytes(std::string& out, std::string_view s) {
 void put_byte(std::string& out, std::uint8_t b) { out.push_back(static_cast<char>(b)); }
 
 bool is_group_tag(std::uint8_t tag) { return tag >= kGroup && tag <= kGroup + 3; }
+
+// Whether the compiler will take `text` as one literal. Text that it cannot
+// lex would fail the whole invocation with a lexer error and a panic that
+// says nothing, so the core's own literals are checked before they leave.
+bool is_literal_text(std::string_view text) {
+  auto lexed = lex(text);
+  if (!lexed) return false;
+  const TokenStream& t = *lexed;
+  if (t.size() == 1) return t[0].is_literal() && t[0].text == text;
+  // A negative number: `-` and a numeric literal.
+  if (t.size() == 2 && t[0].is_punct('-') && t[1].is_literal()) {
+    LiteralKind k = literal_kind(t[1].text);
+    return (k == LiteralKind::Int || k == LiteralKind::Float) && text.substr(1) == t[1].text;
+  }
+  return false;
+}
+
+bool is_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void check_literal(const TokenTree& t) {
+  bool ok = true;
+  switch (t.form) {
+    case LiteralForm::Str:
+    case LiteralForm::ByteStr:
+      break;
+    case LiteralForm::Unsuffixed:
+      ok = is_digits(t.text);
+      break;
+    case LiteralForm::Suffixed:
+      ok = t.text.size() > t.value.size() &&
+           is_digits(std::string_view(t.text).substr(0, t.text.size() - t.value.size())) &&
+           is_literal_text(t.text);
+      break;
+    case LiteralForm::Verbatim:
+      ok = is_literal_text(t.text);
+      break;
+  }
+  if (!ok) panic("the macro built an invalid literal `" + t.text + "`");
+}
 
 // Builds a stream from a flat preorder walk; `read_leaf(tree, tag)` fills in
 // one non-group token of tag `tag`, `open_group` reads a group's header.
@@ -260,6 +303,7 @@ std::string encode_tokens_response(const TokenStream& tokens, bool by_reference)
             put_byte(out, t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
             break;
           case TokenKind::Literal:
+            check_literal(t);
             put_byte(out, kLiteral);
             put_byte(out, static_cast<std::uint8_t>(t.form));
             put_varint(out, t.span);

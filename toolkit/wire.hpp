@@ -107,7 +107,8 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
 
 // Writes the response of a finished expansion. Trees with an origin go as
 // references to that input tree, unless `by_reference` is false; all others
-// are written out.
+// are written out. A literal whose text the compiler would not take as one
+// literal is a panic naming it.
 std::string encode_tokens_response(const TokenStream& tokens, bool by_reference = true);
 
 // Writes the response of an expansion that panicked.

@@ -95,6 +95,36 @@ TEST(Wire, LiteralFormsSurviveTheResponse) {
   }
 }
 
+TEST(Wire, LiteralsTheCompilerWouldRejectArePanics) {
+  const TokenTree good[] = {
+      make_verbatim_literal("-1"), make_verbatim_literal("1.5f32"), make_verbatim_literal("'a'"),
+      make_verbatim_literal("br#\"x\"#"), make_verbatim_literal("-2.5e3"), make_suffixed_int(7, "u8"),
+      make_unsuffixed_int(0),
+  };
+  for (const auto& t : good) EXPECT_NO_THROW(encode_tokens_response({t})) << t.text;
+
+  auto suffixed = [](std::string text, std::string suffix) {
+    TokenTree t = make_verbatim_literal(text);
+    t.form = LiteralForm::Suffixed;
+    t.value = suffix;
+    return t;
+  };
+  TokenTree unsuffixed = make_unsuffixed_int(1);
+  unsuffixed.text = "1_x";
+  const TokenTree bad[] = {
+      make_verbatim_literal("\"abc"), make_verbatim_literal("abc"), make_verbatim_literal("1 2"),
+      make_verbatim_literal(""), make_verbatim_literal("- x"), suffixed("u8", "u8"), unsuffixed,
+  };
+  for (const auto& t : bad) {
+    try {
+      encode_tokens_response({make_group(Delimiter::Brace, {t})});
+      ADD_FAILURE() << "accepted `" << t.text << "`";
+    } catch (const Panic& p) {
+      EXPECT_EQ(p.message, "the macro built an invalid literal `" + t.text + "`");
+    }
+  }
+}
+
 TEST(Wire, PanicResponseCarriesItsMessage) {
   Request none;
   auto back = decode_response(encode_panic_response("boom: `x`"), none);
