@@ -33,9 +33,9 @@ void check_text(const xdr::StringM<N>& s) {
     check(*strict == lossy);
   } else {
     const auto& e = strict.error();
-    check(e.kind == xdr::ErrorKind::Utf8Error);
-    check(e.utf8.valid_up_to < s.size());
-    check(xdr::validate_utf8(s.bytes().first(e.utf8.valid_up_to)).ok());
+    check(e.kind() == xdr::ErrorKind::Utf8Error);
+    check(e.utf8().valid_up_to < s.size());
+    check(xdr::validate_utf8(s.bytes().first(e.utf8().valid_up_to)).ok());
   }
 }
 

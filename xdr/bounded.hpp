@@ -14,8 +14,9 @@
 
 namespace quorvan::xdr {
 
-// Checks that `bytes` are well-formed UTF-8; on failure reports where the
-// valid prefix ends and how long the bad sequence is.
+// Checks that `bytes` (at most 4,294,967,295 of them, as in any StringM) are
+// well-formed UTF-8; on failure reports where the valid prefix ends and how
+// long the bad sequence is.
 Result<void> validate_utf8(std::span<const uint8_t> bytes);
 
 // Decodes `bytes` as UTF-8, replacing each maximal ill-formed subpart with
@@ -131,8 +132,8 @@ struct Codec<StringM<N>> {
   // Length word, then the body and its zero padding. The bound is not tested
   // again; 4 + length + padding bytes are charged.
   template <class W>
-  static Result<void> write(const StringM<N>& v, Limited<W>& w) {
-    return w.with_limited_depth([&v](Limited<W>& w) -> Result<void> {
+  QUORVAN_XDR_HOT static Result<void> write(const StringM<N>& v, Limited<W>& w) {
+    return w.with_limited_depth([&v](Limited<W>& w) QUORVAN_XDR_LAMBDA_HOT -> Result<void> {
       const size_t len = v.size();
       if (len > UINT32_MAX) return ErrorKind::LengthExceedsMax;
       QUORVAN_XDR_TRY(Codec<uint32_t>::write(static_cast<uint32_t>(len), w));
@@ -146,22 +147,23 @@ struct Codec<StringM<N>> {
 
   // Checks in this order: length word, bound, budget, body, padding.
   template <class R>
-  static Result<StringM<N>> read(Limited<R>& r) {
-    return r.with_limited_depth([](Limited<R>& r) -> Result<StringM<N>> {
+  QUORVAN_XDR_HOT static Result<void> read_into(Limited<R>& r, StringM<N>& out) {
+    return r.with_limited_depth([&out](Limited<R>& r) QUORVAN_XDR_LAMBDA_HOT -> Result<void> {
       auto len = Codec<uint32_t>::read(r);
       if (!len.ok()) return len.error();
       if (*len > N) return ErrorKind::LengthExceedsMax;
       const size_t pad = pad_len(*len);
       QUORVAN_XDR_TRY(r.consume_len(*len));
       QUORVAN_XDR_TRY(r.consume_len(pad));
-      std::string body(*len, '\0');
+      std::string& body = out.s_;
+      body.assign(*len, '\0');
       QUORVAN_XDR_TRY(r.read_exact(reinterpret_cast<uint8_t*>(body.data()), body.size()));
       uint8_t padding[4] = {0, 0, 0, 0};
       QUORVAN_XDR_TRY(r.read_exact(padding, pad));
       for (size_t i = 0; i < pad; ++i) {
         if (padding[i] != 0) return ErrorKind::NonZeroPadding;
       }
-      return StringM<N>(std::move(body));
+      return {};
     });
   }
 };
@@ -181,18 +183,23 @@ struct Codec<VecM<T, N>> {
 
   // The count is checked against the bound before any element is read.
   template <class R>
-  static Result<VecM<T, N>> read(Limited<R>& r) {
-    return r.with_limited_depth([](Limited<R>& r) -> Result<VecM<T, N>> {
+  QUORVAN_XDR_HOT static Result<void> read_into(Limited<R>& r, VecM<T, N>& out) {
+    return r.with_limited_depth([&out](Limited<R>& r) QUORVAN_XDR_LAMBDA_HOT -> Result<void> {
       auto count = Codec<uint32_t>::read(r);
       if (!count.ok()) return count.error();
       if (*count > N) return ErrorKind::LengthExceedsMax;
-      std::vector<T> elements;
+      std::vector<T>& elements = out.v_;
+      elements.clear();
       for (uint32_t i = 0; i < *count; ++i) {
-        auto e = Codec<T>::read(r);
-        if (!e.ok()) return e.error();
-        elements.push_back(std::move(*e));
+        if constexpr (std::is_default_constructible_v<T>) {
+          QUORVAN_XDR_TRY(read_xdr_into(r, elements.emplace_back()));
+        } else {
+          auto e = read_xdr<T>(r);
+          if (!e.ok()) return e.error();
+          elements.push_back(std::move(*e));
+        }
       }
-      return VecM<T, N>(std::move(elements));
+      return {};
     });
   }
 };

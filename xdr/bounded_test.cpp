@@ -55,7 +55,8 @@ TEST(StringM, EncodingChargesLengthWordBodyAndPadding) {
   {
     Limited<VecWriter> w(VecWriter{}, Limits{10, 7});
     EXPECT_EQ(write_xdr(s, w).error(), Error(ErrorKind::LengthLimitExceeded));
-    EXPECT_EQ(w.inner.bytes(), hex("00 00 00 03"));  // failed after the length word
+    EXPECT_EQ(std::vector<uint8_t>(w.inner.bytes().begin(), w.inner.bytes().end()),
+              hex("00 00 00 03"));  // failed after the length word
   }
   Limited<VecWriter> w(VecWriter{}, Limits{10, 8});
   EXPECT_TRUE(write_xdr(s, w).ok());

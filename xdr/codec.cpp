@@ -71,23 +71,23 @@ const ErrorInfo& info(ErrorKind k) {
 
 }  // namespace
 
-std::string to_string(const IoError& e) { return std::string(e.message); }
+std::string to_string(const IoError& e) { return std::string(e.message()); }
 
 std::string debug_string(const IoError& e) {
-  return std::string("Error { kind: ") + io_kind_name(e.kind) + ", message: " + quoted(e.message) +
+  return std::string("Error { kind: ") + io_kind_name(e.kind) + ", message: " + quoted(e.message()) +
          " }";
 }
 
 std::string to_string(const Error& e) {
-  if (e.kind == ErrorKind::Utf8Error) return to_string(e.utf8);
-  if (e.kind == ErrorKind::Io) return to_string(e.io);
-  return info(e.kind).text;
+  if (e.kind() == ErrorKind::Utf8Error) return to_string(e.utf8());
+  if (e.kind() == ErrorKind::Io) return to_string(e.io());
+  return info(e.kind()).text;
 }
 
 std::string debug_string(const Error& e) {
-  if (e.kind == ErrorKind::Utf8Error) return "Utf8Error(" + debug_string(e.utf8) + ")";
-  if (e.kind == ErrorKind::Io) return "Io(" + debug_string(e.io) + ")";
-  return info(e.kind).name;
+  if (e.kind() == ErrorKind::Utf8Error) return "Utf8Error(" + debug_string(e.utf8()) + ")";
+  if (e.kind() == ErrorKind::Io) return "Io(" + debug_string(e.io()) + ")";
+  return info(e.kind()).name;
 }
 
 namespace {
@@ -100,8 +100,9 @@ Result<size_t> sequence_at(std::span<const uint8_t> s, size_t i) {
   const uint8_t b0 = s[i];
   if (b0 < 0x80) return size_t{1};
   const size_t n = s.size();
-  auto incomplete = [&]() { return Utf8Error{i, std::nullopt}; };
-  auto bad = [&](uint8_t len) { return Utf8Error{i, len}; };
+  const auto at = static_cast<uint32_t>(i);
+  auto incomplete = [&]() { return Utf8Error{at, std::nullopt}; };
+  auto bad = [&](uint8_t len) { return Utf8Error{at, len}; };
   if (b0 >= 0xC2 && b0 <= 0xDF) {
     if (i + 1 >= n) return incomplete();
     if (!is_cont(s[i + 1])) return bad(1);
@@ -153,7 +154,7 @@ std::string utf8_lossy(std::span<const uint8_t> bytes) {
       continue;
     }
     out += "\xEF\xBF\xBD";
-    const auto& len = r.error().utf8.error_len;
+    const auto len = r.error().utf8().error_len;
     i = len ? i + *len : bytes.size();
   }
   return out;

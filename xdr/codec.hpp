@@ -4,9 +4,12 @@
 //
 // Every encoder and decoder is a `Codec<T>` specialisation with
 //   static Result<void> write(const T&, Limited<W>&);
+// and one of
 //   static Result<T> read(Limited<R>&);
-// reached through the free functions `write_xdr` and `read_xdr<T>`. No codec
-// operation throws: failures come back as `Error` values.
+//   static Result<void> read_into(Limited<R>&, T& out);  // decodes into `out`
+// reached through the free functions `write_xdr`, `read_xdr<T>` and
+// `read_xdr_into`. No codec operation throws: failures come back as `Error`
+// values.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +26,15 @@
 #include <variant>
 #include <vector>
 
+// Forces inlining of the small steps every word of a value goes through.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUORVAN_XDR_HOT __attribute__((always_inline)) inline
+#define QUORVAN_XDR_LAMBDA_HOT __attribute__((always_inline))
+#else
+#define QUORVAN_XDR_LAMBDA_HOT
+#define QUORVAN_XDR_HOT inline
+#endif
+
 namespace quorvan::xdr {
 
 // ---------------------------------------------------------------------------
@@ -32,7 +44,7 @@ namespace quorvan::xdr {
 // length of the ill-formed sequence after it (none when the input ends inside
 // a sequence that could still have been completed).
 struct Utf8Error {
-  size_t valid_up_to = 0;
+  uint32_t valid_up_to = 0;  // validated texts are StringM bytes: below 2^32
   std::optional<uint8_t> error_len;
   bool operator==(const Utf8Error&) const = default;
 };
@@ -51,16 +63,27 @@ enum class IoErrorKind : uint8_t {
   Other,
 };
 
-// A stream failure: its kind and a fixed message (a string literal).
+// A stream failure. Its message is fixed by its kind.
 struct IoError {
   IoErrorKind kind = IoErrorKind::Other;
-  std::string_view message;
   bool operator==(const IoError&) const = default;
 
+  // "failed to fill whole buffer", "failed to write whole buffer",
+  // "out of memory" or "other error".
+  std::string_view message() const {
+    switch (kind) {
+      case IoErrorKind::UnexpectedEof: return "failed to fill whole buffer";
+      case IoErrorKind::WriteZero: return "failed to write whole buffer";
+      case IoErrorKind::OutOfMemory: return "out of memory";
+      case IoErrorKind::Other: break;
+    }
+    return "other error";
+  }
+
   // The failure of an exact read at the end of the input.
-  static IoError unexpected_eof() { return {IoErrorKind::UnexpectedEof, "failed to fill whole buffer"}; }
+  static IoError unexpected_eof() { return {IoErrorKind::UnexpectedEof}; }
   // The failure of a buffer that could not grow.
-  static IoError out_of_memory() { return {IoErrorKind::OutOfMemory, "out of memory"}; }
+  static IoError out_of_memory() { return {IoErrorKind::OutOfMemory}; }
 };
 
 // The message alone, e.g. "failed to fill whole buffer".
@@ -82,26 +105,44 @@ enum class ErrorKind : uint8_t {
   LengthLimitExceeded,
 };
 
-// The codec error: a member and, for `Utf8Error` and `Io`, its payload.
-struct Error {
-  ErrorKind kind = ErrorKind::Invalid;
-  Utf8Error utf8;  // meaningful when kind == ErrorKind::Utf8Error
-  IoError io;      // meaningful when kind == ErrorKind::Io
-
+// The codec error: a member and, for `Utf8Error` and `Io`, its payload. A
+// trivially copyable value of 8 bytes.
+class Error {
+ public:
   Error() = default;
   // A member without payload (do not pass Utf8Error or Io here).
-  Error(ErrorKind k) : kind(k) {}
+  Error(ErrorKind k) : kind_(k) {}
   // The conversion from a UTF-8 validation error.
-  Error(Utf8Error e) : kind(ErrorKind::Utf8Error), utf8(e) {}
+  Error(Utf8Error e)
+      : kind_(ErrorKind::Utf8Error),
+        has_error_len_(e.error_len.has_value()),
+        error_len_(e.error_len.value_or(0)),
+        valid_up_to_(e.valid_up_to) {}
   // The conversion from a stream failure.
-  Error(IoError e) : kind(ErrorKind::Io), io(e) {}
+  Error(IoError e) : kind_(ErrorKind::Io), io_kind_(e.kind) {}
+
+  // The member.
+  ErrorKind kind() const { return kind_; }
+  // The payload of `Utf8Error` (meaningful when kind() == ErrorKind::Utf8Error).
+  Utf8Error utf8() const {
+    return {valid_up_to_, has_error_len_ ? std::optional<uint8_t>(error_len_) : std::nullopt};
+  }
+  // The payload of `Io` (meaningful when kind() == ErrorKind::Io).
+  IoError io() const { return {io_kind_}; }
 
   bool operator==(const Error& o) const {
-    if (kind != o.kind) return false;
-    if (kind == ErrorKind::Utf8Error) return utf8 == o.utf8;
-    if (kind == ErrorKind::Io) return io == o.io;
+    if (kind_ != o.kind_) return false;
+    if (kind_ == ErrorKind::Utf8Error) return utf8() == o.utf8();
+    if (kind_ == ErrorKind::Io) return io() == o.io();
     return true;
   }
+
+ private:
+  ErrorKind kind_ = ErrorKind::Invalid;
+  IoErrorKind io_kind_ = IoErrorKind::Other;
+  bool has_error_len_ = false;
+  uint8_t error_len_ = 0;
+  uint32_t valid_up_to_ = 0;
 };
 
 // The display text: "xdr value max length exceeded", ..., or the payload's own.
@@ -114,55 +155,61 @@ std::string debug_string(const Error& e);
 // Result
 
 // Either a value or an `Error`. `value()` on an error is a caller bug and
-// throws std::bad_variant_access.
+// throws std::bad_optional_access; `*` and `->` do not check.
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Error error) : v_(std::in_place_index<1>, error) {}
-  Result(ErrorKind kind) : v_(std::in_place_index<1>, Error(kind)) {}
-  Result(IoError error) : v_(std::in_place_index<1>, Error(error)) {}
-  Result(Utf8Error error) : v_(std::in_place_index<1>, Error(error)) {}
+  Result(T value) : v_(std::move(value)) {}
+  // A default value built in place.
+  explicit Result(std::in_place_t) : v_(std::in_place) {}
+  Result(Error error) : e_(error) {}
+  Result(ErrorKind kind) : e_(kind) {}
+  Result(IoError error) : e_(error) {}
+  Result(Utf8Error error) : e_(error) {}
 
   // Whether this holds a value.
-  bool ok() const { return v_.index() == 0; }
+  bool ok() const { return v_.has_value(); }
   explicit operator bool() const { return ok(); }
 
+  // The value (checked).
+  T& value() & { return v_.value(); }
+  const T& value() const& { return v_.value(); }
+  T&& value() && { return std::move(v_).value(); }
   // The value (precondition: ok()).
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T&& operator*() && { return std::move(*this).value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
+  T& operator*() & { return *v_; }
+  const T& operator*() const& { return *v_; }
+  T&& operator*() && { return *std::move(v_); }
+  T* operator->() { return &*v_; }
+  const T* operator->() const { return &*v_; }
 
-  // The error (precondition: !ok()).
-  const Error& error() const { return std::get<1>(v_); }
+  // The error (meaningful when !ok()).
+  const Error& error() const { return e_; }
 
  private:
-  std::variant<T, Error> v_;
+  Error e_;
+  std::optional<T> v_;
 };
 
-// Success without a value, or an `Error`.
+// Success without a value, or an `Error`. As small as an `Error` alone.
 template <>
 class [[nodiscard]] Result<void> {
  public:
-  Result() = default;
+  Result() : e_(kOk) {}
   Result(Error error) : e_(error) {}
-  Result(ErrorKind kind) : e_(Error(kind)) {}
-  Result(IoError error) : e_(Error(error)) {}
-  Result(Utf8Error error) : e_(Error(error)) {}
+  Result(ErrorKind kind) : e_(kind) {}
+  Result(IoError error) : e_(error) {}
+  Result(Utf8Error error) : e_(error) {}
 
   // Whether this is a success.
-  bool ok() const { return !e_.has_value(); }
+  bool ok() const { return e_.kind() == kOk; }
   explicit operator bool() const { return ok(); }
   // The error (precondition: !ok()).
-  const Error& error() const { return *e_; }
+  const Error& error() const { return e_; }
 
  private:
-  std::optional<Error> e_;
+  // Not a member of ErrorKind: marks success.
+  static constexpr ErrorKind kOk = static_cast<ErrorKind>(0xFF);
+  Error e_;
 };
 
 // Returns the error of a failed `Result<void>` expression from the enclosing
@@ -197,7 +244,7 @@ struct Limited {
 
   // Draws n bytes from the budget, or fails with LengthLimitExceeded leaving
   // it unchanged.
-  Result<void> consume_len(size_t n) {
+  QUORVAN_XDR_HOT Result<void> consume_len(size_t n) {
     if (n > limits.len) return ErrorKind::LengthLimitExceeded;
     limits.len -= n;
     return {};
@@ -206,7 +253,7 @@ struct Limited {
   // Runs f(*this) one level deeper. At depth 0 fails with DepthLimitExceeded
   // without running f. The level is given back whatever f returns.
   template <class F>
-  auto with_limited_depth(F&& f) -> decltype(f(*this)) {
+  QUORVAN_XDR_HOT auto with_limited_depth(F&& f) -> decltype(f(*this)) {
     if (limits.depth == 0) return ErrorKind::DepthLimitExceeded;
     --limits.depth;
     auto result = f(*this);
@@ -215,8 +262,12 @@ struct Limited {
   }
 
   // Pass-through stream operations (available when `S` has them).
-  Result<void> write_all(const uint8_t* data, size_t n) { return inner.write_all(data, n); }
-  Result<void> read_exact(uint8_t* out, size_t n) { return inner.read_exact(out, n); }
+  QUORVAN_XDR_HOT Result<void> write_all(const uint8_t* data, size_t n) {
+    return inner.write_all(data, n);
+  }
+  QUORVAN_XDR_HOT Result<void> read_exact(uint8_t* out, size_t n) {
+    return inner.read_exact(out, n);
+  }
   Result<std::span<const uint8_t>> fill_buf() { return inner.fill_buf(); }
 };
 
@@ -227,35 +278,42 @@ struct Limited {
 class VecWriter {
  public:
   // Appends all n bytes; fails only when the vector cannot grow.
-  Result<void> write_all(const uint8_t* data, size_t n) {
-    if (n == 0) return {};
-    try {
-      bytes_.insert(bytes_.end(), data, data + n);
-    } catch (const std::bad_alloc&) {
-      return IoError::out_of_memory();
-    } catch (const std::length_error&) {
-      return IoError::out_of_memory();
+  QUORVAN_XDR_HOT Result<void> write_all(const uint8_t* data, size_t n) {
+    if (buf_.size() - size_ < n) {
+      auto r = grow(n);
+      if (!r.ok()) return r;
     }
-    return {};
-  }
-  // Appends n zero bytes.
-  Result<void> write_zeros(size_t n) {
-    try {
-      bytes_.resize(bytes_.size() + n, 0);
-    } catch (const std::bad_alloc&) {
-      return IoError::out_of_memory();
-    } catch (const std::length_error&) {
-      return IoError::out_of_memory();
-    }
+    if (n) std::memcpy(buf_.data() + size_, data, n);
+    size_ += n;
     return {};
   }
   // The bytes written so far.
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::span<const uint8_t> bytes() const { return {buf_.data(), size_}; }
   // Takes the bytes written, leaving the writer empty.
-  std::vector<uint8_t> take() { return std::move(bytes_); }
+  std::vector<uint8_t> take() {
+    buf_.resize(size_);
+    size_ = 0;
+    return std::move(buf_);
+  }
 
  private:
-  std::vector<uint8_t> bytes_;
+  // Makes room for n more bytes, doubling the buffer.
+  [[gnu::noinline]] Result<void> grow(size_t n) {
+    if (n > buf_.max_size() - size_) return IoError::out_of_memory();
+    size_t want = buf_.size() < 128 ? 256 : buf_.size() * 2;
+    if (want < size_ + n || want > buf_.max_size()) want = size_ + n;
+    try {
+      buf_.resize(want);
+    } catch (const std::bad_alloc&) {
+      return IoError::out_of_memory();
+    } catch (const std::length_error&) {
+      return IoError::out_of_memory();
+    }
+    return {};
+  }
+
+  std::vector<uint8_t> buf_;  // written bytes, then spare room
+  size_t size_ = 0;
 };
 
 // A reader over a borrowed byte slice with a read position.
@@ -327,12 +385,17 @@ class BufReader {
 
   // Copies exactly n bytes. When the input ends first, what was read is
   // consumed and the read fails with UnexpectedEof.
-  Result<void> read_exact(uint8_t* out, size_t n) {
+  QUORVAN_XDR_HOT Result<void> read_exact(uint8_t* out, size_t n) {
     if (filled_ - pos_ >= n) {
       if (n) std::memcpy(out, buf_.get() + pos_, n);
       pos_ += n;
       return {};
     }
+    return read_exact_slow(out, n);
+  }
+
+ private:
+  [[gnu::noinline]] Result<void> read_exact_slow(uint8_t* out, size_t n) {
     while (n > 0) {
       auto r = read(out, n);
       if (!r.ok()) return r.error();
@@ -343,7 +406,6 @@ class BufReader {
     return {};
   }
 
- private:
   R* inner_;
   std::unique_ptr<uint8_t[]> buf_;
   size_t pos_ = 0;
@@ -359,14 +421,35 @@ struct Codec;
 
 // Encodes `value` into the writer, drawing on its budget.
 template <class T, class W>
-Result<void> write_xdr(const T& value, Limited<W>& w) {
+QUORVAN_XDR_HOT Result<void> write_xdr(const T& value, Limited<W>& w) {
   return Codec<T>::write(value, w);
+}
+
+// Decodes into `out` (left unspecified on failure), drawing on the reader's
+// budget.
+template <class T, class R>
+QUORVAN_XDR_HOT Result<void> read_xdr_into(Limited<R>& r, T& out) {
+  if constexpr (requires { Codec<T>::read_into(r, out); }) {
+    return Codec<T>::read_into(r, out);
+  } else {
+    auto v = Codec<T>::read(r);
+    if (!v.ok()) return v.error();
+    out = std::move(*v);
+    return {};
+  }
 }
 
 // Decodes one `T` from the reader, drawing on its budget.
 template <class T, class R>
 Result<T> read_xdr(Limited<R>& r) {
-  return Codec<T>::read(r);
+  if constexpr (requires { Codec<T>::read(r); }) {
+    return Codec<T>::read(r);
+  } else {
+    T v{};
+    auto res = Codec<T>::read_into(r, v);
+    if (!res.ok()) return res.error();
+    return Result<T>(std::move(v));
+  }
 }
 
 // The number of zero bytes after a body of `len` bytes: 0 to 3.
@@ -389,16 +472,16 @@ struct Codec<Empty> {
 template <>
 struct Codec<uint32_t> {
   template <class W>
-  static Result<void> write(uint32_t v, Limited<W>& w) {
-    return w.with_limited_depth([v](Limited<W>& w) -> Result<void> {
+  QUORVAN_XDR_HOT static Result<void> write(uint32_t v, Limited<W>& w) {
+    return w.with_limited_depth([v](Limited<W>& w) QUORVAN_XDR_LAMBDA_HOT -> Result<void> {
       QUORVAN_XDR_TRY(w.consume_len(4));
       const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
       return w.write_all(b, 4);
     });
   }
   template <class R>
-  static Result<uint32_t> read(Limited<R>& r) {
-    return r.with_limited_depth([](Limited<R>& r) -> Result<uint32_t> {
+  QUORVAN_XDR_HOT static Result<uint32_t> read(Limited<R>& r) {
+    return r.with_limited_depth([](Limited<R>& r) QUORVAN_XDR_LAMBDA_HOT -> Result<uint32_t> {
       QUORVAN_XDR_TRY(r.consume_len(4));
       uint8_t b[4];
       QUORVAN_XDR_TRY(r.read_exact(b, 4));
@@ -411,14 +494,18 @@ struct Codec<uint32_t> {
 template <>
 struct Codec<int32_t> {
   template <class W>
-  static Result<void> write(int32_t v, Limited<W>& w) {
+  QUORVAN_XDR_HOT static Result<void> write(int32_t v, Limited<W>& w) {
     return Codec<uint32_t>::write(static_cast<uint32_t>(v), w);
   }
   template <class R>
-  static Result<int32_t> read(Limited<R>& r) {
-    auto u = Codec<uint32_t>::read(r);
-    if (!u.ok()) return u.error();
-    return static_cast<int32_t>(*u);
+  QUORVAN_XDR_HOT static Result<int32_t> read(Limited<R>& r) {
+    return r.with_limited_depth([](Limited<R>& r) QUORVAN_XDR_LAMBDA_HOT -> Result<int32_t> {
+      QUORVAN_XDR_TRY(r.consume_len(4));
+      uint8_t b[4];
+      QUORVAN_XDR_TRY(r.read_exact(b, 4));
+      return static_cast<int32_t>((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) |
+                                  (uint32_t(b[2]) << 8) | uint32_t(b[3]));
+    });
   }
 };
 
@@ -471,7 +558,7 @@ struct Codec<Box<T>> {
   template <class R>
   static Result<Box<T>> read(Limited<R>& r) {
     return r.with_limited_depth([](Limited<R>& r) -> Result<Box<T>> {
-      auto inner = Codec<T>::read(r);
+      auto inner = read_xdr<T>(r);
       if (!inner.ok()) return inner.error();
       return Box<T>(std::move(*inner));
     });
@@ -509,14 +596,21 @@ class ReadXdrIter {
   // Nothing at a clean end of the stream (between two values); otherwise the
   // next value or the error that stopped it.
   std::optional<Result<S>> next() {
+    std::optional<Result<S>> item;  // the one return value, built in place
     try {
       auto avail = reader_.fill_buf();
-      if (!avail.ok()) return Result<S>(avail.error());
-      if (avail->empty()) return std::nullopt;
-      return reader_.with_limited_depth([](Limited<BufReader<R>>& r) { return read_xdr<S>(r); });
+      if (!avail.ok()) {
+        item.emplace(avail.error());
+      } else if (!avail->empty()) {
+        item.emplace(std::in_place);
+        auto res = reader_.with_limited_depth(
+            [&item](Limited<BufReader<R>>& r) { return read_xdr_into(r, item->value()); });
+        if (!res.ok()) *item = Result<S>(res.error());
+      }
     } catch (const std::bad_alloc&) {
-      return Result<S>(IoError::out_of_memory());
+      item.emplace(IoError::out_of_memory());
     }
+    return item;
   }
 
   // The iterator's own budget, as drawn down so far.

@@ -7,14 +7,12 @@
 namespace quorvan::xdr {
 
 Result<ScSpecType> sc_spec_type_from_i32(int32_t code) {
-  switch (code) {
-    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9:
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17: case 19:
-    case 1000: case 1001: case 1002: case 1004: case 1005: case 1006: case 2000:
-      return static_cast<ScSpecType>(code);
-    default:
-      return ErrorKind::Invalid;
-  }
+  // Members below 20 as a bit set: all but 15 and 18.
+  constexpr uint32_t kSmall = ((1u << 20) - 1) & ~(1u << 15) & ~(1u << 18);
+  const bool member = (code >= 0 && code < 20 && ((kSmall >> code) & 1)) ||
+                      (code >= 1000 && code <= 1006 && code != 1003) || code == 2000;
+  if (!member) return ErrorKind::Invalid;
+  return static_cast<ScSpecType>(code);
 }
 
 Result<ScSpecEntryKind> sc_spec_entry_kind_from_i32(int32_t code) {
@@ -41,56 +39,44 @@ constexpr ScSpecType kTypeOfIndex[] = {
 };
 static_assert(std::size(kTypeOfIndex) == std::variant_size_v<ScSpecTypeDef::Value>);
 
-template <size_t I>
-using Alt = std::variant_alternative_t<I, ScSpecTypeDef::Value>;
-
-// The payload-less alternative of kind `t` (precondition: `t` has no payload).
-ScSpecTypeDef plain(ScSpecType t) {
+// Sets `v` to the payload-less alternative of kind `t` (precondition: `t`
+// has no payload; otherwise `Val`).
+void emplace_plain(ScSpecTypeDef::Value& v, ScSpecType t) {
   using D = ScSpecTypeDef;
   switch (t) {
-    case ScSpecType::Val: return D::Val{};
-    case ScSpecType::Bool: return D::Bool{};
-    case ScSpecType::Void: return D::Void{};
-    case ScSpecType::Error: return D::Error{};
-    case ScSpecType::U32: return D::U32{};
-    case ScSpecType::I32: return D::I32{};
-    case ScSpecType::U64: return D::U64{};
-    case ScSpecType::I64: return D::I64{};
-    case ScSpecType::Timepoint: return D::Timepoint{};
-    case ScSpecType::Duration: return D::Duration{};
-    case ScSpecType::U128: return D::U128{};
-    case ScSpecType::I128: return D::I128{};
-    case ScSpecType::U256: return D::U256{};
-    case ScSpecType::I256: return D::I256{};
-    case ScSpecType::Bytes: return D::Bytes{};
-    case ScSpecType::String: return D::String{};
-    case ScSpecType::Symbol: return D::Symbol{};
-    case ScSpecType::Address: return D::Address{};
-    default: return D::Val{};
+    case ScSpecType::Val: v.emplace<D::Val>(); return;
+    case ScSpecType::Bool: v.emplace<D::Bool>(); return;
+    case ScSpecType::Void: v.emplace<D::Void>(); return;
+    case ScSpecType::Error: v.emplace<D::Error>(); return;
+    case ScSpecType::U32: v.emplace<D::U32>(); return;
+    case ScSpecType::I32: v.emplace<D::I32>(); return;
+    case ScSpecType::U64: v.emplace<D::U64>(); return;
+    case ScSpecType::I64: v.emplace<D::I64>(); return;
+    case ScSpecType::Timepoint: v.emplace<D::Timepoint>(); return;
+    case ScSpecType::Duration: v.emplace<D::Duration>(); return;
+    case ScSpecType::U128: v.emplace<D::U128>(); return;
+    case ScSpecType::I128: v.emplace<D::I128>(); return;
+    case ScSpecType::U256: v.emplace<D::U256>(); return;
+    case ScSpecType::I256: v.emplace<D::I256>(); return;
+    case ScSpecType::Bytes: v.emplace<D::Bytes>(); return;
+    case ScSpecType::String: v.emplace<D::String>(); return;
+    case ScSpecType::Symbol: v.emplace<D::Symbol>(); return;
+    case ScSpecType::Address: v.emplace<D::Address>(); return;
+    default: v.emplace<D::Val>(); return;
   }
 }
 
-// Reads one `T` field into `out`, or returns its error from the caller.
-#define READ_FIELD(T, out)            \
-  auto out##_r = Codec<T>::read(r);   \
-  if (!out##_r.ok()) return out##_r.error(); \
-  T out = std::move(*out##_r)
-
 #define TRY QUORVAN_XDR_TRY
-
-using TypeDefs1 = VecM<ScSpecTypeDef, 1>;
-using TypeDefs12 = VecM<ScSpecTypeDef, 12>;
-using Inputs10 = VecM<ScSpecFunctionInputV0, 10>;
-using Fields40 = VecM<ScSpecUdtStructFieldV0, 40>;
-using UnionCases50 = VecM<ScSpecUdtUnionCaseV0, 50>;
-using EnumCases50 = VecM<ScSpecUdtEnumCaseV0, 50>;
-using ErrorCases50 = VecM<ScSpecUdtErrorEnumCaseV0, 50>;
 
 }  // namespace
 
 ScSpecType ScSpecTypeDef::discriminant() const { return kTypeOfIndex[value.index()]; }
 
-ScSpecTypeDef ScSpecTypeDef::of(ScSpecType kind) { return plain(kind); }
+ScSpecTypeDef ScSpecTypeDef::of(ScSpecType kind) {
+  ScSpecTypeDef t;
+  emplace_plain(t.value, kind);
+  return t;
+}
 ScSpecTypeDef ScSpecTypeDef::make_option(ScSpecTypeDef value_type) {
   return Option(ScSpecTypeOption{std::move(value_type)});
 }
@@ -127,11 +113,14 @@ Result<void> write_enum(E e, Limited<W>& w) {
 }
 
 template <class E, class R, class Conv>
-Result<E> read_enum(Limited<R>& r, Conv conv) {
-  return r.with_limited_depth([conv](Limited<R>& r) -> Result<E> {
+Result<void> read_enum(Limited<R>& r, E& out, Conv conv) {
+  return r.with_limited_depth([&out, conv](Limited<R>& r) -> Result<void> {
     auto code = Codec<int32_t>::read(r);
     if (!code.ok()) return code.error();
-    return conv(*code);
+    auto e = conv(*code);
+    if (!e.ok()) return e.error();
+    out = *e;
+    return {};
   });
 }
 
@@ -142,8 +131,8 @@ Result<void> Codec<ScSpecType>::write(const ScSpecType& v, Limited<W>& w) {
   return write_enum(v, w);
 }
 template <class R>
-Result<ScSpecType> Codec<ScSpecType>::read(Limited<R>& r) {
-  return read_enum<ScSpecType>(r, sc_spec_type_from_i32);
+Result<void> Codec<ScSpecType>::read_into(Limited<R>& r, ScSpecType& out) {
+  return read_enum(r, out, sc_spec_type_from_i32);
 }
 
 template <class W>
@@ -151,8 +140,8 @@ Result<void> Codec<ScSpecEntryKind>::write(const ScSpecEntryKind& v, Limited<W>&
   return write_enum(v, w);
 }
 template <class R>
-Result<ScSpecEntryKind> Codec<ScSpecEntryKind>::read(Limited<R>& r) {
-  return read_enum<ScSpecEntryKind>(r, sc_spec_entry_kind_from_i32);
+Result<void> Codec<ScSpecEntryKind>::read_into(Limited<R>& r, ScSpecEntryKind& out) {
+  return read_enum(r, out, sc_spec_entry_kind_from_i32);
 }
 
 template <class W>
@@ -161,12 +150,27 @@ Result<void> Codec<ScSpecUdtUnionCaseV0Kind>::write(const ScSpecUdtUnionCaseV0Ki
   return write_enum(v, w);
 }
 template <class R>
-Result<ScSpecUdtUnionCaseV0Kind> Codec<ScSpecUdtUnionCaseV0Kind>::read(Limited<R>& r) {
-  return read_enum<ScSpecUdtUnionCaseV0Kind>(r, sc_spec_udt_union_case_v0_kind_from_i32);
+Result<void> Codec<ScSpecUdtUnionCaseV0Kind>::read_into(Limited<R>& r,
+                                                        ScSpecUdtUnionCaseV0Kind& out) {
+  return read_enum(r, out, sc_spec_udt_union_case_v0_kind_from_i32);
 }
 
 // ---------------------------------------------------------------------------
 // Type definitions
+//
+// The records behind owned pointers are decoded whole and then moved to the
+// heap; everything else decodes in place.
+
+namespace {
+
+// Reads one owned pointer to a type definition, or returns its error from
+// the caller.
+#define READ_BOX(out)                                    \
+  auto out##_r = read_xdr<Box<ScSpecTypeDef>>(r);        \
+  if (!out##_r.ok()) return out##_r.error();             \
+  Box<ScSpecTypeDef>& out = *out##_r
+
+}  // namespace
 
 template <class W>
 Result<void> Codec<ScSpecTypeOption>::write(const ScSpecTypeOption& v, Limited<W>& w) {
@@ -175,7 +179,7 @@ Result<void> Codec<ScSpecTypeOption>::write(const ScSpecTypeOption& v, Limited<W
 template <class R>
 Result<ScSpecTypeOption> Codec<ScSpecTypeOption>::read(Limited<R>& r) {
   return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeOption> {
-    READ_FIELD(Box<ScSpecTypeDef>, value_type);
+    READ_BOX(value_type);
     return ScSpecTypeOption{std::move(value_type)};
   });
 }
@@ -190,8 +194,8 @@ Result<void> Codec<ScSpecTypeResult>::write(const ScSpecTypeResult& v, Limited<W
 template <class R>
 Result<ScSpecTypeResult> Codec<ScSpecTypeResult>::read(Limited<R>& r) {
   return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeResult> {
-    READ_FIELD(Box<ScSpecTypeDef>, ok_type);
-    READ_FIELD(Box<ScSpecTypeDef>, error_type);
+    READ_BOX(ok_type);
+    READ_BOX(error_type);
     return ScSpecTypeResult{std::move(ok_type), std::move(error_type)};
   });
 }
@@ -203,7 +207,7 @@ Result<void> Codec<ScSpecTypeVec>::write(const ScSpecTypeVec& v, Limited<W>& w) 
 template <class R>
 Result<ScSpecTypeVec> Codec<ScSpecTypeVec>::read(Limited<R>& r) {
   return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeVec> {
-    READ_FIELD(Box<ScSpecTypeDef>, element_type);
+    READ_BOX(element_type);
     return ScSpecTypeVec{std::move(element_type)};
   });
 }
@@ -218,47 +222,51 @@ Result<void> Codec<ScSpecTypeMap>::write(const ScSpecTypeMap& v, Limited<W>& w) 
 template <class R>
 Result<ScSpecTypeMap> Codec<ScSpecTypeMap>::read(Limited<R>& r) {
   return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeMap> {
-    READ_FIELD(Box<ScSpecTypeDef>, key_type);
-    READ_FIELD(Box<ScSpecTypeDef>, value_type);
+    READ_BOX(key_type);
+    READ_BOX(value_type);
     return ScSpecTypeMap{std::move(key_type), std::move(value_type)};
   });
 }
 
-template <class W>
-Result<void> Codec<ScSpecTypeTuple>::write(const ScSpecTypeTuple& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) { return write_xdr(v.value_types, w); });
-}
-template <class R>
-Result<ScSpecTypeTuple> Codec<ScSpecTypeTuple>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeTuple> {
-    READ_FIELD(TypeDefs12, value_types);
-    return ScSpecTypeTuple{std::move(value_types)};
-  });
+// A record written and read as its fields in order, each in place.
+#define FIELDS_CODEC(T, ...)                                                       \
+  template <class W>                                                               \
+  Result<void> Codec<T>::write(const T& v, Limited<W>& w) {                        \
+    return w.with_limited_depth([&v](Limited<W>& w) -> Result<void> {              \
+      return write_fields(w, __VA_ARGS__);                                         \
+    });                                                                            \
+  }                                                                                \
+  template <class R>                                                               \
+  Result<void> Codec<T>::read_into(Limited<R>& r, T& out) {                        \
+    return r.with_limited_depth([&out](Limited<R>& r) -> Result<void> {            \
+      T& v = out;                                                                  \
+      return read_fields(r, __VA_ARGS__);                                          \
+    });                                                                            \
+  }
+
+namespace {
+
+// Writes the fields in order; stops at the first failure.
+template <class W, class... F>
+Result<void> write_fields(Limited<W>& w, const F&... fields) {
+  Result<void> r;
+  ((r = write_xdr(fields, w), r.ok()) && ...);
+  return r;
 }
 
-template <class W>
-Result<void> Codec<ScSpecTypeBytesN>::write(const ScSpecTypeBytesN& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) { return write_xdr(v.n, w); });
-}
-template <class R>
-Result<ScSpecTypeBytesN> Codec<ScSpecTypeBytesN>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeBytesN> {
-    READ_FIELD(uint32_t, n);
-    return ScSpecTypeBytesN{n};
-  });
+// Reads the fields in order, in place; stops at the first failure.
+template <class R, class... F>
+Result<void> read_fields(Limited<R>& r, F&... fields) {
+  Result<void> res;
+  ((res = read_xdr_into(r, fields), res.ok()) && ...);
+  return res;
 }
 
-template <class W>
-Result<void> Codec<ScSpecTypeUdt>::write(const ScSpecTypeUdt& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) { return write_xdr(v.name, w); });
-}
-template <class R>
-Result<ScSpecTypeUdt> Codec<ScSpecTypeUdt>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeUdt> {
-    READ_FIELD(StringM<60>, name);
-    return ScSpecTypeUdt{std::move(name)};
-  });
-}
+}  // namespace
+
+FIELDS_CODEC(ScSpecTypeTuple, v.value_types)
+FIELDS_CODEC(ScSpecTypeBytesN, v.n)
+FIELDS_CODEC(ScSpecTypeUdt, v.name)
 
 template <class W>
 Result<void> Codec<ScSpecTypeDef>::write(const ScSpecTypeDef& v, Limited<W>& w) {
@@ -278,14 +286,20 @@ Result<void> Codec<ScSpecTypeDef>::write(const ScSpecTypeDef& v, Limited<W>& w) 
 }
 
 template <class R>
-Result<ScSpecTypeDef> Codec<ScSpecTypeDef>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecTypeDef> {
-    READ_FIELD(ScSpecType, kind);
-    // Reads the payload record `P` of the alternative `A`.
-    auto payload = [&r]<class A>() -> Result<ScSpecTypeDef> {
-      auto p = Codec<A>::read(r);
-      if (!p.ok()) return p.error();
-      return ScSpecTypeDef(std::move(*p));
+Result<void> Codec<ScSpecTypeDef>::read_into(Limited<R>& r, ScSpecTypeDef& out) {
+  return r.with_limited_depth([&out](Limited<R>& r) -> Result<void> {
+    ScSpecType kind = ScSpecType::Val;
+    TRY(read_xdr_into(r, kind));
+    // Reads the payload of alternative `A` into `out`.
+    auto payload = [&]<class A>() -> Result<void> {
+      if constexpr (std::is_default_constructible_v<A>) {
+        return read_xdr_into(r, out.value.template emplace<A>());
+      } else {
+        auto p = read_xdr<A>(r);
+        if (!p.ok()) return p.error();
+        out.value.template emplace<A>(std::move(*p));
+        return {};
+      }
     };
     switch (kind) {
       case ScSpecType::Option: return payload.template operator()<ScSpecTypeDef::Option>();
@@ -295,7 +309,9 @@ Result<ScSpecTypeDef> Codec<ScSpecTypeDef>::read(Limited<R>& r) {
       case ScSpecType::Tuple: return payload.template operator()<ScSpecTypeDef::Tuple>();
       case ScSpecType::BytesN: return payload.template operator()<ScSpecTypeDef::BytesN>();
       case ScSpecType::Udt: return payload.template operator()<ScSpecTypeDef::Udt>();
-      default: return plain(kind);
+      default:
+        emplace_plain(out.value, kind);
+        return {};
     }
   });
 }
@@ -303,238 +319,85 @@ Result<ScSpecTypeDef> Codec<ScSpecTypeDef>::read(Limited<R>& r) {
 // ---------------------------------------------------------------------------
 // Entries
 
-template <class W>
-Result<void> Codec<ScSymbol>::write(const ScSymbol& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) { return write_xdr(v.value, w); });
-}
-template <class R>
-Result<ScSymbol> Codec<ScSymbol>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSymbol> {
-    READ_FIELD(StringM<32>, value);
-    return ScSymbol{std::move(value)};
-  });
-}
+FIELDS_CODEC(ScSymbol, v.value)
+FIELDS_CODEC(ScSpecFunctionInputV0, v.doc, v.name, v.type_)
+FIELDS_CODEC(ScSpecFunctionV0, v.doc, v.name, v.inputs, v.outputs)
+FIELDS_CODEC(ScSpecUdtStructFieldV0, v.doc, v.name, v.type_)
+FIELDS_CODEC(ScSpecUdtStructV0, v.doc, v.lib, v.name, v.fields)
+FIELDS_CODEC(ScSpecUdtUnionCaseVoidV0, v.doc, v.name)
+FIELDS_CODEC(ScSpecUdtUnionCaseTupleV0, v.doc, v.name, v.type_)
+FIELDS_CODEC(ScSpecUdtUnionV0, v.doc, v.lib, v.name, v.cases)
+FIELDS_CODEC(ScSpecUdtEnumCaseV0, v.doc, v.name, v.value)
+FIELDS_CODEC(ScSpecUdtEnumV0, v.doc, v.lib, v.name, v.cases)
+FIELDS_CODEC(ScSpecUdtErrorEnumCaseV0, v.doc, v.name, v.value)
+FIELDS_CODEC(ScSpecUdtErrorEnumV0, v.doc, v.lib, v.name, v.cases)
 
-template <class W>
-Result<void> Codec<ScSpecFunctionInputV0>::write(const ScSpecFunctionInputV0& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    TRY(write_xdr(v.name, w));
-    return write_xdr(v.type_, w);
-  });
-}
-template <class R>
-Result<ScSpecFunctionInputV0> Codec<ScSpecFunctionInputV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecFunctionInputV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(StringM<30>, name);
-    READ_FIELD(ScSpecTypeDef, type_);
-    return ScSpecFunctionInputV0{std::move(doc), std::move(name), std::move(type_)};
-  });
-}
+namespace {
 
-template <class W>
-Result<void> Codec<ScSpecFunctionV0>::write(const ScSpecFunctionV0& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    TRY(write_xdr(v.name, w));
-    TRY(write_xdr(v.inputs, w));
-    return write_xdr(v.outputs, w);
-  });
-}
-template <class R>
-Result<ScSpecFunctionV0> Codec<ScSpecFunctionV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecFunctionV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(ScSymbol, name);
-    READ_FIELD(Inputs10, inputs);
-    READ_FIELD(TypeDefs1, outputs);
-    return ScSpecFunctionV0{std::move(doc), std::move(name), std::move(inputs),
-                            std::move(outputs)};
-  });
-}
-
-template <class W>
-Result<void> Codec<ScSpecUdtStructFieldV0>::write(const ScSpecUdtStructFieldV0& v,
-                                                  Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    TRY(write_xdr(v.name, w));
-    return write_xdr(v.type_, w);
-  });
-}
-template <class R>
-Result<ScSpecUdtStructFieldV0> Codec<ScSpecUdtStructFieldV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecUdtStructFieldV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(StringM<30>, name);
-    READ_FIELD(ScSpecTypeDef, type_);
-    return ScSpecUdtStructFieldV0{std::move(doc), std::move(name), std::move(type_)};
-  });
-}
-
-// The four user-defined type records share the layout doc, lib, name, list.
-#define UDT_CODEC(T, LIST, FIELD)                                             \
-  template <class W>                                                          \
-  Result<void> Codec<T>::write(const T& v, Limited<W>& w) {                   \
-    return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {          \
-      TRY(write_xdr(v.doc, w));                                               \
-      TRY(write_xdr(v.lib, w));                                               \
-      TRY(write_xdr(v.name, w));                                              \
-      return write_xdr(v.FIELD, w);                                           \
-    });                                                                       \
-  }                                                                           \
-  template <class R>                                                          \
-  Result<T> Codec<T>::read(Limited<R>& r) {                                   \
-    return r.with_limited_depth([](Limited<R>& r) -> Result<T> {              \
-      READ_FIELD(StringM<1024>, doc);                                         \
-      READ_FIELD(StringM<80>, lib);                                           \
-      READ_FIELD(StringM<60>, name);                                          \
-      READ_FIELD(LIST, FIELD);                                                \
-      return T{std::move(doc), std::move(lib), std::move(name), std::move(FIELD)}; \
-    });                                                                       \
-  }
-
-UDT_CODEC(ScSpecUdtStructV0, Fields40, fields)
-UDT_CODEC(ScSpecUdtUnionV0, UnionCases50, cases)
-UDT_CODEC(ScSpecUdtEnumV0, EnumCases50, cases)
-UDT_CODEC(ScSpecUdtErrorEnumV0, ErrorCases50, cases)
-
-template <class W>
-Result<void> Codec<ScSpecUdtUnionCaseVoidV0>::write(const ScSpecUdtUnionCaseVoidV0& v,
-                                                    Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    return write_xdr(v.name, w);
-  });
-}
-template <class R>
-Result<ScSpecUdtUnionCaseVoidV0> Codec<ScSpecUdtUnionCaseVoidV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecUdtUnionCaseVoidV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(StringM<60>, name);
-    return ScSpecUdtUnionCaseVoidV0{std::move(doc), std::move(name)};
-  });
-}
-
-template <class W>
-Result<void> Codec<ScSpecUdtUnionCaseTupleV0>::write(const ScSpecUdtUnionCaseTupleV0& v,
-                                                     Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    TRY(write_xdr(v.name, w));
-    return write_xdr(v.type_, w);
-  });
-}
-template <class R>
-Result<ScSpecUdtUnionCaseTupleV0> Codec<ScSpecUdtUnionCaseTupleV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecUdtUnionCaseTupleV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(StringM<60>, name);
-    READ_FIELD(TypeDefs12, type_);
-    return ScSpecUdtUnionCaseTupleV0{std::move(doc), std::move(name), std::move(type_)};
-  });
-}
-
-template <class W>
-Result<void> Codec<ScSpecUdtUnionCaseV0>::write(const ScSpecUdtUnionCaseV0& v, Limited<W>& w) {
+// A tagged union: the kind word, then the record of its alternative.
+template <class U, class W>
+Result<void> write_union(const U& v, Limited<W>& w) {
   return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
     TRY(write_xdr(v.discriminant(), w));
     return std::visit([&](const auto& alt) { return write_xdr(alt, w); }, v.value);
   });
 }
-template <class R>
-Result<ScSpecUdtUnionCaseV0> Codec<ScSpecUdtUnionCaseV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecUdtUnionCaseV0> {
-    READ_FIELD(ScSpecUdtUnionCaseV0Kind, kind);
-    if (kind == ScSpecUdtUnionCaseV0Kind::VoidV0) {
-      READ_FIELD(ScSpecUdtUnionCaseVoidV0, c);
-      return ScSpecUdtUnionCaseV0{std::move(c)};
-    }
-    READ_FIELD(ScSpecUdtUnionCaseTupleV0, c);
-    return ScSpecUdtUnionCaseV0{std::move(c)};
+
+// Reads the kind word, then the record of alternative number `kind` in place.
+template <class Kind, class U, class R>
+Result<void> read_union(Limited<R>& r, U& out) {
+  return r.with_limited_depth([&out](Limited<R>& r) -> Result<void> {
+    Kind kind{};
+    TRY(read_xdr_into(r, kind));
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      Result<void> res;
+      (void)((static_cast<size_t>(kind) == I
+                  ? (res = read_xdr_into(r, out.value.template emplace<I>()), true)
+                  : false) ||
+             ...);
+      return res;
+    }(std::make_index_sequence<std::variant_size_v<decltype(out.value)>>{});
   });
 }
 
-template <class W>
-Result<void> Codec<ScSpecUdtEnumCaseV0>::write(const ScSpecUdtEnumCaseV0& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    TRY(write_xdr(v.name, w));
-    return write_xdr(v.value, w);
-  });
-}
-template <class R>
-Result<ScSpecUdtEnumCaseV0> Codec<ScSpecUdtEnumCaseV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecUdtEnumCaseV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(StringM<60>, name);
-    READ_FIELD(uint32_t, value);
-    return ScSpecUdtEnumCaseV0{std::move(doc), std::move(name), value};
-  });
-}
+}  // namespace
 
 template <class W>
-Result<void> Codec<ScSpecUdtErrorEnumCaseV0>::write(const ScSpecUdtErrorEnumCaseV0& v,
-                                                    Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.doc, w));
-    TRY(write_xdr(v.name, w));
-    return write_xdr(v.value, w);
-  });
+Result<void> Codec<ScSpecUdtUnionCaseV0>::write(const ScSpecUdtUnionCaseV0& v, Limited<W>& w) {
+  return write_union(v, w);
 }
 template <class R>
-Result<ScSpecUdtErrorEnumCaseV0> Codec<ScSpecUdtErrorEnumCaseV0>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecUdtErrorEnumCaseV0> {
-    READ_FIELD(StringM<1024>, doc);
-    READ_FIELD(StringM<60>, name);
-    READ_FIELD(uint32_t, value);
-    return ScSpecUdtErrorEnumCaseV0{std::move(doc), std::move(name), value};
-  });
+Result<void> Codec<ScSpecUdtUnionCaseV0>::read_into(Limited<R>& r, ScSpecUdtUnionCaseV0& out) {
+  return read_union<ScSpecUdtUnionCaseV0Kind>(r, out);
 }
 
 template <class W>
 Result<void> Codec<ScSpecEntry>::write(const ScSpecEntry& v, Limited<W>& w) {
-  return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    TRY(write_xdr(v.discriminant(), w));
-    return std::visit([&](const auto& alt) { return write_xdr(alt, w); }, v.value);
-  });
+  return write_union(v, w);
 }
 template <class R>
-Result<ScSpecEntry> Codec<ScSpecEntry>::read(Limited<R>& r) {
-  return r.with_limited_depth([](Limited<R>& r) -> Result<ScSpecEntry> {
-    READ_FIELD(ScSpecEntryKind, kind);
-    // Reads the record `T` of the entry's alternative.
-    auto record = [&r]<class T>() -> Result<ScSpecEntry> {
-      auto rec = Codec<T>::read(r);
-      if (!rec.ok()) return rec.error();
-      return ScSpecEntry{std::move(*rec)};
-    };
-    switch (kind) {
-      case ScSpecEntryKind::FunctionV0: return record.template operator()<ScSpecFunctionV0>();
-      case ScSpecEntryKind::UdtStructV0: return record.template operator()<ScSpecUdtStructV0>();
-      case ScSpecEntryKind::UdtUnionV0: return record.template operator()<ScSpecUdtUnionV0>();
-      case ScSpecEntryKind::UdtEnumV0: return record.template operator()<ScSpecUdtEnumV0>();
-      case ScSpecEntryKind::UdtErrorEnumV0:
-        return record.template operator()<ScSpecUdtErrorEnumV0>();
-    }
-    return ErrorKind::Invalid;
-  });
+Result<void> Codec<ScSpecEntry>::read_into(Limited<R>& r, ScSpecEntry& out) {
+  return read_union<ScSpecEntryKind>(r, out);
 }
 
 // ---------------------------------------------------------------------------
 // The streams the codecs are compiled for.
 
-#define INSTANTIATE(T)                                                                   \
-  template Result<void> Codec<T>::write<VecWriter>(const T&, Limited<VecWriter>&);       \
-  template Result<T> Codec<T>::read<SliceReader>(Limited<SliceReader>&);                 \
+#define INSTANTIATE(T)                                                                         \
+  template Result<void> Codec<T>::write<VecWriter>(const T&, Limited<VecWriter>&);             \
+  template Result<void> Codec<T>::read_into<SliceReader>(Limited<SliceReader>&, T&);           \
+  template Result<void> Codec<T>::read_into<BufReader<SliceReader>>(                           \
+      Limited<BufReader<SliceReader>>&, T&);
+#define INSTANTIATE_BOXED(T)                                                                   \
+  template Result<void> Codec<T>::write<VecWriter>(const T&, Limited<VecWriter>&);             \
+  template Result<T> Codec<T>::read<SliceReader>(Limited<SliceReader>&);                       \
   template Result<T> Codec<T>::read<BufReader<SliceReader>>(Limited<BufReader<SliceReader>>&);
 
 INSTANTIATE(ScSpecType)
-INSTANTIATE(ScSpecTypeOption)
-INSTANTIATE(ScSpecTypeResult)
-INSTANTIATE(ScSpecTypeVec)
-INSTANTIATE(ScSpecTypeMap)
+INSTANTIATE_BOXED(ScSpecTypeOption)
+INSTANTIATE_BOXED(ScSpecTypeResult)
+INSTANTIATE_BOXED(ScSpecTypeVec)
+INSTANTIATE_BOXED(ScSpecTypeMap)
 INSTANTIATE(ScSpecTypeTuple)
 INSTANTIATE(ScSpecTypeBytesN)
 INSTANTIATE(ScSpecTypeUdt)

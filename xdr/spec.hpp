@@ -359,20 +359,30 @@ struct ScSpecEntry {
 // ---------------------------------------------------------------------------
 // Codecs (definitions in spec.cpp)
 
-#define QUORVAN_XDR_DECLARE_CODEC(T)             \
-  template <>                                    \
-  struct Codec<T> {                              \
-    template <class W>                           \
-    static Result<void> write(const T&, Limited<W>&); \
-    template <class R>                           \
-    static Result<T> read(Limited<R>&);          \
+// Records that hold owned pointers decode into a new value; all others
+// decode in place.
+#define QUORVAN_XDR_DECLARE_CODEC(T)                           \
+  template <>                                                  \
+  struct Codec<T> {                                            \
+    template <class W>                                         \
+    static Result<void> write(const T&, Limited<W>&);          \
+    template <class R>                                         \
+    static Result<void> read_into(Limited<R>&, T&);            \
+  };
+#define QUORVAN_XDR_DECLARE_BOXED_CODEC(T)                     \
+  template <>                                                  \
+  struct Codec<T> {                                            \
+    template <class W>                                         \
+    static Result<void> write(const T&, Limited<W>&);          \
+    template <class R>                                         \
+    static Result<T> read(Limited<R>&);                        \
   };
 
 QUORVAN_XDR_DECLARE_CODEC(ScSpecType)
-QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeOption)
-QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeResult)
-QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeVec)
-QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeMap)
+QUORVAN_XDR_DECLARE_BOXED_CODEC(ScSpecTypeOption)
+QUORVAN_XDR_DECLARE_BOXED_CODEC(ScSpecTypeResult)
+QUORVAN_XDR_DECLARE_BOXED_CODEC(ScSpecTypeVec)
+QUORVAN_XDR_DECLARE_BOXED_CODEC(ScSpecTypeMap)
 QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeTuple)
 QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeBytesN)
 QUORVAN_XDR_DECLARE_CODEC(ScSpecTypeUdt)
@@ -395,5 +405,6 @@ QUORVAN_XDR_DECLARE_CODEC(ScSpecUdtErrorEnumV0)
 QUORVAN_XDR_DECLARE_CODEC(ScSpecEntry)
 
 #undef QUORVAN_XDR_DECLARE_CODEC
+#undef QUORVAN_XDR_DECLARE_BOXED_CODEC
 
 }  // namespace quorvan::xdr

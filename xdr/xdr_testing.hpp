@@ -17,6 +17,7 @@ inline constexpr Limits kDefault{500, 16777216};
 // Bytes from hexadecimal text; blanks, commas and bars are ignored.
 inline std::vector<uint8_t> hex(std::string_view text) {
   std::vector<uint8_t> out;
+  out.reserve(text.size() / 2 + 1);
   int hi = -1;
   for (char c : text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
