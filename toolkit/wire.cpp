@@ -303,7 +303,7 @@ std::string encode_tokens_response(const TokenStream& tokens, bool by_reference)
             put_byte(out, t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
             break;
           case TokenKind::Literal:
-            check_literal(t);
+            if (t.origin == 0) check_literal(t);  // input texts came from the compiler
             put_byte(out, kLiteral);
             put_byte(out, static_cast<std::uint8_t>(t.form));
             put_varint(out, t.span);
