@@ -72,7 +72,14 @@ void emplace_plain(ScSpecTypeDef::Value& v, ScSpecType t) {
 
 ScSpecType ScSpecTypeDef::discriminant() const { return kTypeOfIndex[value.index()]; }
 
-ScSpecTypeDef ScSpecTypeDef::of(ScSpecType kind) {
+std::optional<ScSpecTypeDef> ScSpecTypeDef::of(ScSpecType kind) {
+  switch (kind) {
+    case ScSpecType::Option: case ScSpecType::Result: case ScSpecType::Vec: case ScSpecType::Map:
+    case ScSpecType::Tuple: case ScSpecType::BytesN: case ScSpecType::Udt:
+      return std::nullopt;
+    default:
+      break;
+  }
   ScSpecTypeDef t;
   emplace_plain(t.value, kind);
   return t;
@@ -132,7 +139,7 @@ Result<void> Codec<ScSpecType>::write(const ScSpecType& v, Limited<W>& w) {
 }
 template <class R>
 Result<void> Codec<ScSpecType>::read_into(Limited<R>& r, ScSpecType& out) {
-  return read_enum(r, out, sc_spec_type_from_i32);
+  return read_enum(r, out, [](int32_t c) { return sc_spec_type_from_i32(c); });
 }
 
 template <class W>
@@ -141,7 +148,7 @@ Result<void> Codec<ScSpecEntryKind>::write(const ScSpecEntryKind& v, Limited<W>&
 }
 template <class R>
 Result<void> Codec<ScSpecEntryKind>::read_into(Limited<R>& r, ScSpecEntryKind& out) {
-  return read_enum(r, out, sc_spec_entry_kind_from_i32);
+  return read_enum(r, out, [](int32_t c) { return sc_spec_entry_kind_from_i32(c); });
 }
 
 template <class W>
@@ -152,7 +159,8 @@ Result<void> Codec<ScSpecUdtUnionCaseV0Kind>::write(const ScSpecUdtUnionCaseV0Ki
 template <class R>
 Result<void> Codec<ScSpecUdtUnionCaseV0Kind>::read_into(Limited<R>& r,
                                                         ScSpecUdtUnionCaseV0Kind& out) {
-  return read_enum(r, out, sc_spec_udt_union_case_v0_kind_from_i32);
+  return read_enum(r, out,
+                   [](int32_t c) { return sc_spec_udt_union_case_v0_kind_from_i32(c); });
 }
 
 // ---------------------------------------------------------------------------

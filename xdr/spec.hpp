@@ -184,9 +184,8 @@ struct ScSpecTypeDef {
   // The `ScSpecType` member of the alternative.
   ScSpecType discriminant() const;
 
-  // A type without payload; `kind` must be one of the 18 such members
-  // (otherwise `Val`).
-  static ScSpecTypeDef of(ScSpecType kind);
+  // The type of a kind without payload; nothing for the 7 kinds that carry one.
+  static std::optional<ScSpecTypeDef> of(ScSpecType kind);
   static ScSpecTypeDef make_option(ScSpecTypeDef value_type);
   static ScSpecTypeDef make_result(ScSpecTypeDef ok_type, ScSpecTypeDef error_type);
   static ScSpecTypeDef make_vec(ScSpecTypeDef element_type);
