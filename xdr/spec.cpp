@@ -72,14 +72,7 @@ void emplace_plain(ScSpecTypeDef::Value& v, ScSpecType t) {
 
 ScSpecType ScSpecTypeDef::discriminant() const { return kTypeOfIndex[value.index()]; }
 
-std::optional<ScSpecTypeDef> ScSpecTypeDef::of(ScSpecType kind) {
-  switch (kind) {
-    case ScSpecType::Option: case ScSpecType::Result: case ScSpecType::Vec: case ScSpecType::Map:
-    case ScSpecType::Tuple: case ScSpecType::BytesN: case ScSpecType::Udt:
-      return std::nullopt;
-    default:
-      break;
-  }
+ScSpecTypeDef ScSpecTypeDef::of(ScSpecType kind) {
   ScSpecTypeDef t;
   emplace_plain(t.value, kind);
   return t;

@@ -184,8 +184,9 @@ struct ScSpecTypeDef {
   // The `ScSpecType` member of the alternative.
   ScSpecType discriminant() const;
 
-  // The type of a kind without payload; nothing for the 7 kinds that carry one.
-  static std::optional<ScSpecTypeDef> of(ScSpecType kind);
+  // The type of a kind without payload. `kind` must be one of those 18
+  // members; a kind that carries a payload gives `Val`.
+  static ScSpecTypeDef of(ScSpecType kind);
   static ScSpecTypeDef make_option(ScSpecTypeDef value_type);
   static ScSpecTypeDef make_result(ScSpecTypeDef ok_type, ScSpecTypeDef error_type);
   static ScSpecTypeDef make_vec(ScSpecTypeDef element_type);

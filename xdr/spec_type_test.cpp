@@ -65,8 +65,6 @@ TEST(ScSpecType, KindCodes) {
       ASSERT_TRUE(t.ok()) << code;
       EXPECT_EQ(static_cast<int32_t>(t->discriminant()), code);
       EXPECT_EQ(D::of(static_cast<ScSpecType>(code)), *t);
-    } else {
-      EXPECT_FALSE(D::of(static_cast<ScSpecType>(code)).has_value()) << code;
     }
   }
 }
