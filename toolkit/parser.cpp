@@ -1,6 +1,6 @@
 #include "toolkit/parser.hpp"
 
-#include <initializer_list>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,43 +9,82 @@ namespace quorvan::toolkit {
 
 namespace {
 
+// `t` is the identifier `w`. The length is checked first, so most
+// mismatches cost one comparison.
+[[gnu::always_inline]] inline bool same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), b.size()) == 0;
+}
+[[gnu::always_inline]] inline bool word(const TokenTree& t, std::string_view w) {
+  return t.kind == TokenKind::Ident && same(t.text, w);
+}
+
 // Reserved words of the 2021 edition that never name an item, field or
 // binding (path keywords are handled apart).
 bool is_reserved(std::string_view s) {
-  // Every reserved word is 2 to 8 lower-case letters, or `Self`.
-  if (s.size() < 2 || s.size() > 8) return false;
-  auto any = [s](std::initializer_list<std::string_view> words) {
-    for (std::string_view w : words) {
-      if (w == s) return true;
-    }
-    return false;
-  };
-  switch (s[0]) {
-    case 'S': return s == "Self";
-    case 'a': return any({"as", "async", "await", "abstract"});
-    case 'b': return any({"break", "become", "box"});
-    case 'c': return any({"const", "continue", "crate"});
-    case 'd': return any({"dyn", "do"});
-    case 'e': return any({"else", "enum", "extern"});
-    case 'f': return any({"false", "fn", "for", "final"});
-    case 'i': return any({"if", "impl", "in"});
-    case 'l': return any({"let", "loop"});
-    case 'm': return any({"match", "mod", "move", "mut", "macro"});
-    case 'o': return s == "override";
-    case 'p': return any({"pub", "priv"});
-    case 'r': return any({"ref", "return"});
-    case 's': return any({"self", "static", "struct", "super"});
-    case 't': return any({"trait", "true", "type", "try", "typeof"});
-    case 'u': return any({"unsafe", "use", "unsized"});
-    case 'v': return s == "virtual";
-    case 'w': return any({"where", "while"});
-    case 'y': return s == "yield";
-    default: return false;
+  // Every reserved word is 2 to 8 lower-case letters, or `Self`; the first
+  // letter and the length pick the few candidates.
+  switch (s.size()) {
+    case 2:
+      return same(s, "as") || same(s, "do") || same(s, "fn") || same(s, "if") || same(s, "in");
+    case 3:
+      switch (s[0]) {
+        case 'b': return same(s, "box");
+        case 'd': return same(s, "dyn");
+        case 'f': return same(s, "for");
+        case 'l': return same(s, "let");
+        case 'm': return same(s, "mod") || same(s, "mut");
+        case 'p': return same(s, "pub");
+        case 'r': return same(s, "ref");
+        case 't': return same(s, "try");
+        case 'u': return same(s, "use");
+        default: return false;
+      }
+    case 4:
+      switch (s[0]) {
+        case 'S': return same(s, "Self");
+        case 'e': return same(s, "else") || same(s, "enum");
+        case 'i': return same(s, "impl");
+        case 'l': return same(s, "loop");
+        case 'm': return same(s, "move");
+        case 'p': return same(s, "priv");
+        case 's': return same(s, "self");
+        case 't': return same(s, "true") || same(s, "type");
+        default: return false;
+      }
+    case 5:
+      switch (s[0]) {
+        case 'a': return same(s, "async") || same(s, "await");
+        case 'b': return same(s, "break");
+        case 'c': return same(s, "const") || same(s, "crate");
+        case 'f': return same(s, "false") || same(s, "final");
+        case 'm': return same(s, "match") || same(s, "macro");
+        case 's': return same(s, "super");
+        case 't': return same(s, "trait");
+        case 'w': return same(s, "where") || same(s, "while");
+        case 'y': return same(s, "yield");
+        default: return false;
+      }
+    case 6:
+      switch (s[0]) {
+        case 'b': return same(s, "become");
+        case 'e': return same(s, "extern");
+        case 'r': return same(s, "return");
+        case 's': return same(s, "static") || same(s, "struct");
+        case 't': return same(s, "typeof");
+        case 'u': return same(s, "unsafe");
+        default: return false;
+      }
+    case 7:
+      return same(s, "virtual") || same(s, "unsized");
+    case 8:
+      return same(s, "abstract") || same(s, "continue") || same(s, "override");
+    default:
+      return false;
   }
 }
 
 bool is_path_keyword(std::string_view s) {
-  return s == "self" || s == "Self" || s == "super" || s == "crate" || s == "$crate";
+  return same(s, "self") || same(s, "Self") || same(s, "super") || same(s, "crate") || same(s, "$crate");
 }
 
 // An identifier that can name an item, field, parameter or binding.
@@ -76,22 +115,22 @@ class Parser {
   // ---- cursor ----
 
   bool at_end() const { return pos_ >= end_; }
-  const TokenTree* peek(std::uint32_t k = 0) const {
+  [[gnu::always_inline]] const TokenTree* peek(std::uint32_t k = 0) const {
     return pos_ + k < end_ ? &t_[pos_ + k] : nullptr;
   }
   std::uint32_t pos() const { return pos_; }
   const TokenTree& next() { return t_[pos_++]; }
 
-  bool punct(char c, std::uint32_t k = 0) const {
+  [[gnu::always_inline]] bool punct(char c, std::uint32_t k = 0) const {
     const TokenTree* t = peek(k);
     return t && t->is_punct(c);
   }
-  bool joint(std::uint32_t k) const {
+  [[gnu::always_inline]] bool joint(std::uint32_t k) const {
     const TokenTree* t = peek(k);
     return t && t->is_punct() && t->spacing == Spacing::Joint;
   }
   // A punct of several characters, e.g. "::" or "->", written joint.
-  bool ops(std::string_view o, std::uint32_t k = 0) const {
+  [[gnu::always_inline]] bool ops(std::string_view o, std::uint32_t k = 0) const {
     for (std::size_t i = 0; i < o.size(); ++i) {
       if (!punct(o[i], k + static_cast<std::uint32_t>(i))) return false;
       if (i + 1 < o.size() && !joint(k + static_cast<std::uint32_t>(i))) return false;
@@ -114,9 +153,9 @@ class Parser {
       default: return true;
     }
   }
-  bool ident(std::string_view s, std::uint32_t k = 0) const {
+  [[gnu::always_inline]] bool ident(std::string_view s, std::uint32_t k = 0) const {
     const TokenTree* t = peek(k);
-    return t && t->is_ident(s);
+    return t && word(*t, s);
   }
   bool group(Delimiter d, std::uint32_t k = 0) const {
     const TokenTree* t = peek(k);
@@ -133,24 +172,31 @@ class Parser {
   }
   TokenRange range_from(std::uint32_t b) const { return range(b, pos_); }
 
-  [[noreturn]] void fail_at(SpanId span, std::string message) const {
+  [[noreturn, gnu::cold, gnu::noinline]] void fail_at(SpanId span, std::string message) const {
     throw Fail{error_at(span, std::move(message))};
   }
   // "expected X" at the current tree, or the end-of-input form.
-  [[noreturn]] void expected(std::string_view what) const {
+  [[noreturn, gnu::cold, gnu::noinline]] void expected(std::string_view what) const {
     if (at_end()) fail_at(eof_, "unexpected end of input, expected " + std::string(what));
     fail_at(t_[pos_].span, "expected " + std::string(what));
   }
+  // "expected `w`".
+  [[noreturn, gnu::cold, gnu::noinline]] void expected_quoted(std::string_view w) const {
+    std::string what = "`";
+    what += w;
+    what += '`';
+    expected(what);
+  }
   void expect_punct(char c) {
-    if (!single(c)) expected(std::string("`") + c + "`");
+    if (!single(c)) expected_quoted(std::string_view(&c, 1));
     ++pos_;
   }
   void expect_ops(std::string_view o) {
-    if (!ops(o)) expected("`" + std::string(o) + "`");
+    if (!ops(o)) expected_quoted(o);
     pos_ += static_cast<std::uint32_t>(o.size());
   }
   const TokenTree& expect_ident(std::string_view kw) {
-    if (!ident(kw)) expected("`" + std::string(kw) + "`");
+    if (!ident(kw)) expected_quoted(kw);
     return next();
   }
   const TokenTree& expect_name() {
@@ -294,7 +340,7 @@ class Parser {
     const TokenTree* t = peek();
     if (!t || !t->is_group(Delimiter::None)) return false;
     const TokenStream& c = t->stream();
-    return c.empty() || c.front().is_ident("pub");
+    return c.empty() || word(c.front(), "pub");
   }
 
   Visibility parse_vis() {
@@ -315,10 +361,10 @@ class Parser {
     v.kind = VisKind::Public;
     if (group(Delimiter::Parenthesis)) {
       const TokenStream& c = peek()->stream();
-      bool word = c.size() == 1 && (c[0].is_ident("crate") || c[0].is_ident("self") ||
-                                    c[0].is_ident("super"));
-      bool in_path = c.size() >= 2 && c[0].is_ident("in");
-      if (word || in_path) {
+      bool keyword = c.size() == 1 && (word(c[0], "crate") || word(c[0], "self") ||
+                                    word(c[0], "super"));
+      bool in_path = c.size() >= 2 && word(c[0], "in");
+      if (keyword || in_path) {
         Parser in = enter(next());
         v.kind = VisKind::Restricted;
         if (in_path) {
@@ -482,7 +528,7 @@ class Parser {
     const TokenTree* t = peek();
     if (!t) return false;
     if (t->is_literal() || t->is_group(Delimiter::Brace)) return true;
-    if (t->is_ident("true") || t->is_ident("false")) return true;
+    if (word(*t, "true") || word(*t, "false")) return true;
     if (t->is_group(Delimiter::None)) return starts_const(t->stream());
     return t->is_punct('-') && peek(1) && peek(1)->is_literal();
   }
@@ -493,8 +539,8 @@ class Parser {
       s = &s->front().stream();
     if (s->empty()) return false;
     const TokenTree& f = s->front();
-    return f.is_literal() || f.is_group(Delimiter::Brace) || f.is_ident("true") ||
-           f.is_ident("false") || (f.is_punct('-') && s->size() > 1 && (*s)[1].is_literal());
+    return f.is_literal() || f.is_group(Delimiter::Brace) || word(f, "true") ||
+           word(f, "false") || (f.is_punct('-') && s->size() > 1 && (*s)[1].is_literal());
   }
   Expr parse_const_arg() {
     Expr e;
@@ -562,7 +608,7 @@ class Parser {
     const TokenTree* t = peek();
     if (!t) return false;
     if (lifetime_at() || t->is_punct('?') || t->is_group(Delimiter::Parenthesis) ||
-        t->is_group(Delimiter::None) || t->is_ident("for") || t->is_ident("use"))
+        t->is_group(Delimiter::None) || word(*t, "for") || word(*t, "use"))
       return true;
     return at_path_start();
   }
@@ -688,7 +734,7 @@ class Parser {
     } else if (t->is_punct('!')) {
       ty.kind = TypeKind::Never;
       ++pos_;
-    } else if (t->is_ident("_")) {
+    } else if (word(*t, "_")) {
       ty.kind = TypeKind::Infer;
       ++pos_;
     } else if (t->is_punct('*')) {
@@ -710,9 +756,9 @@ class Parser {
         ++pos_;
       }
       parse_type_into(ty.elems.emplace_back(), false);
-    } else if (t->is_ident("fn") || t->is_ident("unsafe") || t->is_ident("extern")) {
+    } else if (word(*t, "fn") || word(*t, "unsafe") || word(*t, "extern")) {
       parse_bare_fn(ty);
-    } else if (t->is_ident("for")) {
+    } else if (word(*t, "for")) {
       BoundLifetimes f = parse_for_lifetimes();
       if (ident("fn") || ident("unsafe") || ident("extern")) {
         ty.for_lifetimes = std::move(f);
@@ -730,11 +776,11 @@ class Parser {
           for (TypeParamBound& x : parse_bounds(true)) ty.bounds.push_back(std::move(x));
         }
       }
-    } else if (t->is_ident("impl")) {
+    } else if (word(*t, "impl")) {
       ty.kind = TypeKind::ImplTrait;
       ++pos_;
       ty.bounds = parse_bounds(false, allow_plus);
-    } else if (t->is_ident("dyn") && !ops("::", 1)) {
+    } else if (word(*t, "dyn") && !ops("::", 1)) {
       ty.kind = TypeKind::TraitObject;
       ty.dyn_token = true;
       ++pos_;
@@ -844,10 +890,10 @@ class Parser {
 
   // Keywords after which an operand follows.
   static bool operand_keyword(std::string_view s) {
-    return s == "return" || s == "break" || s == "in" || s == "if" || s == "while" ||
-           s == "match" || s == "let" || s == "else" || s == "move" || s == "async" ||
-           s == "unsafe" || s == "box" || s == "mut" || s == "ref" || s == "yield" ||
-           s == "const" || s == "static" || s == "loop" || s == "for" || s == "dyn";
+    return same(s, "return") || same(s, "break") || same(s, "in") || same(s, "if") || same(s, "while") ||
+           same(s, "match") || same(s, "let") || same(s, "else") || same(s, "move") || same(s, "async") ||
+           same(s, "unsafe") || same(s, "box") || same(s, "mut") || same(s, "ref") || same(s, "yield") ||
+           same(s, "const") || same(s, "static") || same(s, "loop") || same(s, "for") || same(s, "dyn");
   }
 
   // Moves past one expression: up to the first top-level `,` or `;` (or the
@@ -869,7 +915,7 @@ class Parser {
         operand = true;
         continue;
       }
-      if (t.is_ident("as")) {
+      if (word(t, "as")) {
         ++pos_;
         parse_type(false);
         operand = false;
@@ -1238,7 +1284,7 @@ class Parser {
   // `args: ...` or `_: ...`: a named variadic parameter.
   bool at_named_variadic() const {
     const TokenTree* t = peek();
-    return t && (is_name(*t) || t->is_ident("_")) && single(':', 1) && ops("...", 2);
+    return t && (is_name(*t) || word(*t, "_")) && single(':', 1) && ops("...", 2);
   }
 
   // Whether a receiver (`self`, `mut self`, `&'a mut self`) starts here.
