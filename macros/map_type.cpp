@@ -143,7 +143,7 @@ Mapped map_bytes_n(const Type& type, const std::vector<GenericArg>& args,
 
 Mapped map_path(const Type& type, int depth) {
   const toolkit::PathSegment& seg = type.path.segments.back();
-  const std::string& name = seg.ident.text;
+  const std::string& name = seg.ident->text;
   switch (seg.args_kind) {
     case toolkit::PathArgsKind::None: {
       if (auto kind = builtin_type(name)) return ScSpecTypeDef::of(*kind);
@@ -230,7 +230,7 @@ Mapped map_at(const Type& type, bool allow_hash, int depth) {
     case TypeKind::Path: {
       if (type.qself || type.path.segments.empty()) break;
       const toolkit::PathSegment& seg = type.path.segments.back();
-      if (seg.args_kind == toolkit::PathArgsKind::Angle && seg.ident.text == "Hash") {
+      if (seg.args_kind == toolkit::PathArgsKind::Angle && seg.ident->text == "Hash") {
         if (!allow_hash) {
           return error_at_type(type,
                                "Hash<N> can only be used in contexts where there is a guarantee "

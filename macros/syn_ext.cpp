@@ -70,7 +70,7 @@ TokenStream Fn::try_output(const TokenStream& crate_path) const {
 // HasFnsItem
 
 std::string HasFnsItem::name() const {
-  if (kind == Kind::Trait) return trait_item.ident.text;
+  if (kind == Kind::Trait) return trait_item.ident->text;
   return toolkit::print(toolkit::to_tokens(impl.self_ty));
 }
 
@@ -146,7 +146,7 @@ std::vector<const AssocItem*> trait_methods(const toolkit::ItemTrait& trait_item
 // Parameters and results
 
 toolkit::Result<TokenTree> fn_arg_ident(const FnArg& arg) {
-  if (arg.kind == FnArgKind::Typed && arg.pat.kind == toolkit::PatKind::Ident) return arg.pat.ident;
+  if (arg.kind == FnArgKind::Typed && arg.pat.kind == toolkit::PatKind::Ident) return *arg.pat.ident;
   return toolkit::error_over(arg.first(), arg.last(),
                              "argument in this form is not supported, use simple named arguments "
                              "only");
@@ -185,7 +185,7 @@ FnArg fn_arg_make_ref(const FnArg& arg) {
 std::optional<std::pair<Type, Type>> unpack_result(const Type& type) {
   if (type.kind != toolkit::TypeKind::Path || type.path.segments.empty()) return std::nullopt;
   const toolkit::PathSegment& last = type.path.segments.back();
-  if (last.ident.text != "Result" || last.args_kind != toolkit::PathArgsKind::Angle) {
+  if (last.ident->text != "Result" || last.args_kind != toolkit::PathArgsKind::Angle) {
     return std::nullopt;
   }
   const auto& args = last.angle.args;

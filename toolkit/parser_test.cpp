@@ -208,7 +208,7 @@ TEST(ParserTypes, PathSegmentsAndGenericArguments) {
   EXPECT_TRUE(t.path.leading_colon);
   ASSERT_EQ(t.path.segments.size(), 3u);
   const PathSegment& last = t.path.segments.back();
-  EXPECT_EQ(last.ident.text, "Map");
+  EXPECT_EQ(last.ident->text, "Map");
   ASSERT_EQ(last.args_kind, PathArgsKind::Angle);
   EXPECT_EQ(str(last.angle), canon("<'a, u32, 3, {N}, Item = u8, C = 4, Assoc: Copy, Gat<'x> = T>"));
   const std::vector<GenericArg>& a = last.angle.args;
@@ -306,7 +306,7 @@ TEST(ParserTypes, QualifiedPaths) {
   EXPECT_EQ(str(*t.qself->type), canon("Vec<u8>"));
   EXPECT_EQ(t.qself->position, 2u);
   ASSERT_EQ(t.path.segments.size(), 4u);
-  EXPECT_EQ(t.path.segments[3].ident.text, "More");
+  EXPECT_EQ(t.path.segments[3].ident->text, "More");
   Type u = type("<T>::Assoc");
   EXPECT_FALSE(u.qself->has_as);
   EXPECT_EQ(u.qself->position, 0u);
@@ -343,7 +343,7 @@ TEST(ParserItems, StructForms) {
   EXPECT_EQ(s.kind, TypeItemKind::Struct);
   EXPECT_EQ(s.attrs.size(), 1u);
   EXPECT_EQ(s.vis.kind, VisKind::Public);
-  EXPECT_EQ(s.ident.text, "S");
+  EXPECT_EQ(s.ident->text, "S");
   EXPECT_EQ(s.generics.params.size(), 1u);
   ASSERT_TRUE(s.generics.where_clause.has_value());
   EXPECT_EQ(str(*s.generics.where_clause), canon("where T: Copy"));
@@ -423,7 +423,7 @@ TEST(ParserItems, EnumVariantsAndDiscriminants) {
 TEST(ParserItems, Union) {
   TypeItem u = item("pub union U<T: Copy> { a: u32, b: T }").type_item;
   EXPECT_EQ(u.kind, TypeItemKind::Union);
-  EXPECT_EQ(u.keyword.text, "union");
+  EXPECT_EQ(u.keyword->text, "union");
   EXPECT_EQ(u.fields.fields.size(), 2u);
   // `union` is only a keyword before a name.
   EXPECT_FALSE(parse_item(lex_ids("union! {}")).ok());
@@ -470,7 +470,7 @@ TEST(ParserItems, ImplMembers) {
   EXPECT_EQ(a.kind, AssocItemKind::Fn);
   EXPECT_EQ(a.attrs.size(), 1u);
   EXPECT_EQ(a.vis.kind, VisKind::Public);
-  EXPECT_EQ(a.sig.ident.text, "a");
+  EXPECT_EQ(a.sig.ident->text, "a");
   EXPECT_EQ(str(a.body), canon("{1}"));
   EXPECT_EQ(str(*a.sig.output), canon("u8"));
   EXPECT_TRUE(im.items[1].body.empty());
@@ -508,7 +508,7 @@ TEST(ParserItems, ImplOrTrait) {
   ASSERT_TRUE(t.ok());
   EXPECT_TRUE(t->is_trait);
   EXPECT_EQ(t->vis.kind, VisKind::Public);
-  EXPECT_EQ(t->trait_item.ident.text, "T");
+  EXPECT_EQ(t->trait_item.ident->text, "T");
   auto i = parse_item_impl_or_trait(lex_ids("impl T for S {}"));
   ASSERT_TRUE(i.ok());
   EXPECT_FALSE(i->is_trait);
@@ -596,7 +596,7 @@ TEST(ParserSignatures, Patterns) {
     ASSERT_EQ(r->kind, FnArgKind::Typed) << c.text;
     EXPECT_EQ(r->pat.kind, c.kind) << c.text;
     if (c.kind == PatKind::Ident) {
-      EXPECT_EQ(r->pat.ident.text, c.ident) << c.text;
+      EXPECT_EQ(r->pat.ident->text, c.ident) << c.text;
     }
     EXPECT_EQ(r->pat.by_ref, c.by_ref) << c.text;
     EXPECT_EQ(r->pat.is_mut, c.is_mut) << c.text;
@@ -631,7 +631,7 @@ TEST(ParserPaths, WholeStreamAsPath) {
   auto c = parse_path(lex_ids("crate::a::B<u8>"));
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(c->segments.size(), 3u);
-  EXPECT_EQ(parse_path(lex_ids("$crate::x"))->segments[0].ident.text, "$crate");
+  EXPECT_EQ(parse_path(lex_ids("$crate::x"))->segments[0].ident->text, "$crate");
 }
 
 TEST(ParserExprs, EndOfExpression) {
@@ -844,7 +844,7 @@ TEST(ParserItems, ItemInsideInvisibleGroup) {
   TokenStream ts{make_group(Delimiter::None, inner, 77)};
   auto r = parse_type_item(ts);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->ident.text, "S");
+  EXPECT_EQ(r->ident->text, "S");
   EXPECT_TRUE(same_trees(to_tokens(*r), ts));
 }
 

@@ -14,11 +14,16 @@ TokenRange range_of(TokenStream tokens) {
   return r;
 }
 
+const TokenTree& TokenRef::unset() {
+  static const TokenTree empty;
+  return empty;
+}
+
 const TokenTree* Path::get_ident() const {
   if (leading_colon || segments.size() != 1) return nullptr;
   const PathSegment& s = segments.front();
   if (s.args_kind != PathArgsKind::None) return nullptr;
-  return &s.ident;
+  return s.ident.operator->();
 }
 
 }  // namespace quorvan::toolkit

@@ -62,6 +62,27 @@ struct Box {
   const T* operator->() const { return ptr.get(); }
 };
 
+// One tree of the stream a node views, held by address (no copy of its
+// text): the node's own `tokens` keep that stream alive. It reads like a
+// pointer to the tree; an unset reference tests false and reads as an empty
+// tree.
+class TokenRef {
+ public:
+  TokenRef() = default;
+  TokenRef(const TokenTree& t) : tree_(&t) {}  // implicit: `ref = tree`
+  TokenRef(TokenTree&&) = delete;              // would outlive a temporary
+
+  bool has_value() const { return tree_ != nullptr; }
+  explicit operator bool() const { return tree_ != nullptr; }
+  const TokenTree& operator*() const { return tree_ ? *tree_ : unset(); }
+  const TokenTree* operator->() const { return &**this; }
+  operator const TokenTree&() const { return **this; }
+
+ private:
+  static const TokenTree& unset();
+  const TokenTree* tree_ = nullptr;
+};
+
 struct Type;
 struct GenericArg;
 struct TypeParamBound;
@@ -69,9 +90,9 @@ struct TypeParamBound;
 // `'name`: the quote punct and the identifier after it (`ident.text` is the
 // name without the quote: `a`, `static`, `_`).
 struct Lifetime : Node {
-  TokenTree ident;
+  TokenRef ident;
   // The lifetime as written: "'a".
-  std::string text() const { return "'" + ident.text; }
+  std::string text() const { return "'" + ident->text; }
 };
 
 // An expression, kept as its trees. The parser only finds where it ends.
@@ -94,7 +115,7 @@ enum class PathArgsKind : std::uint8_t { None, Angle, Paren };
 // One segment: an identifier (`foo`, `Self`, `crate`, `$crate`, `r#type`)
 // and its arguments.
 struct PathSegment : Node {
-  TokenTree ident;
+  TokenRef ident;
   PathArgsKind args_kind = PathArgsKind::None;
   AngleArgs angle;  // args_kind == Angle
   ParenArgs paren;  // args_kind == Paren
@@ -183,7 +204,7 @@ struct Type : Node {
 };
 
 struct BareFnArg : Node {
-  std::optional<TokenTree> name;  // `x` or `_` when written `x: T`
+  TokenRef name;  // `x` or `_` when written `x: T`
   Type ty;
 };
 
@@ -217,7 +238,7 @@ struct GenericArg : Node {
   Lifetime lifetime;                 // Lifetime
   Box<Type> type;                    // Type, AssocType
   Expr expr;                         // Const, AssocConst
-  std::optional<TokenTree> ident;    // AssocType, AssocConst, Constraint
+  TokenRef ident;    // AssocType, AssocConst, Constraint
   std::optional<AngleArgs> generics;  // the associated item's own `<...>`
   std::vector<TypeParamBound> bounds;  // Constraint
 };
@@ -259,7 +280,7 @@ struct GenericParam : Node {
   std::vector<Attribute> attrs;
   Lifetime lifetime;                    // Lifetime
   std::vector<Lifetime> lifetime_bounds;  // Lifetime
-  TokenTree ident;                      // Type, Const
+  TokenRef ident;                      // Type, Const
   std::vector<TypeParamBound> bounds;   // Type
   std::optional<Type> default_type;     // Type
   std::optional<Type> const_type;       // Const
@@ -294,7 +315,7 @@ struct Generics : Node {
 struct Field : Node {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<TokenTree> ident;
+  TokenRef ident;
   Type ty;
 };
 
@@ -314,7 +335,7 @@ struct Fields : Node {
 struct Variant : Node {
   std::vector<Attribute> attrs;
   Visibility vis;
-  TokenTree ident;
+  TokenRef ident;
   Fields fields;
   std::optional<Expr> discriminant;  // after `=`
 };
@@ -327,13 +348,13 @@ struct TypeItem : Node {
   TypeItemKind kind = TypeItemKind::Struct;
   std::vector<Attribute> attrs;
   Visibility vis;
-  TokenTree keyword;  // `struct`, `enum` or `union`
-  TokenTree ident;
+  TokenRef keyword;  // `struct`, `enum` or `union`
+  TokenRef ident;
   Generics generics;
   Fields fields;                  // Struct, Union (Named)
   TokenRange variants_group;      // Enum: the brace tree
   std::vector<Variant> variants;  // Enum
-  std::optional<TokenTree> semi;  // unit and tuple structs
+  TokenRef semi;  // unit and tuple structs
 };
 
 // The parameter that is a receiver: `self`, `mut self`, `&self`,
@@ -342,7 +363,7 @@ struct Receiver : Node {
   bool reference = false;
   std::optional<Lifetime> lifetime;
   bool is_mut = false;  // `&mut self`, or the binding `mut self`
-  TokenTree self_token;
+  TokenRef self_token;
   std::optional<Type> ty;  // `self: Type`
 };
 
@@ -358,7 +379,7 @@ struct Pat : Node {
   PatKind kind = PatKind::Other;
   bool by_ref = false;
   bool is_mut = false;
-  TokenTree ident;                  // Ident
+  TokenRef ident;                  // Ident
   std::optional<TokenRange> subpat;  // Ident: the pattern after `@`
 };
 
@@ -370,7 +391,7 @@ struct FnArg : Node {
   std::vector<Attribute> attrs;
   Receiver receiver;  // Receiver
   Pat pat;            // Typed
-  TokenTree colon;    // Typed
+  TokenRef colon;    // Typed
   Type ty;            // Typed
 };
 
@@ -380,8 +401,8 @@ struct Signature : Node {
   bool is_async = false;
   bool is_unsafe = false;
   std::optional<TokenRange> abi;
-  TokenTree fn_token;
-  TokenTree ident;
+  TokenRef fn_token;
+  TokenRef ident;
   Generics generics;
   TokenRange inputs_group;  // the parenthesis tree
   std::vector<FnArg> inputs;
@@ -413,7 +434,7 @@ struct AssocItem : Node {
   // Const, Type: the name, generics (Type), the type of a Const, the bounds
   // of a Type (traits), and the value: `= expr` of a Const, `= Type` of a
   // Type.
-  TokenTree ident;
+  TokenRef ident;
   Generics generics;
   std::optional<Type> ty;
   std::vector<TypeParamBound> bounds;
@@ -429,7 +450,7 @@ struct ItemImpl : Node {
   std::vector<Attribute> attrs;
   bool defaultness = false;
   bool is_unsafe = false;
-  TokenTree impl_token;
+  TokenRef impl_token;
   Generics generics;
   bool negative = false;  // `impl !Trait for T`
   std::optional<Path> trait_path;
@@ -445,8 +466,8 @@ struct ItemTrait : Node {
   Visibility vis;
   bool is_unsafe = false;
   bool is_auto = false;
-  TokenTree trait_token;
-  TokenTree ident;
+  TokenRef trait_token;
+  TokenRef ident;
   Generics generics;
   std::vector<TypeParamBound> supertraits;
   TokenRange brace;
