@@ -501,10 +501,34 @@ class Parser {
     return false;
   }
 
+  // How many arguments the `<...>` at the cursor holds, by its top-level
+  // commas: a cheap bound for reserving the list.
+  std::size_t angle_arg_count() const {
+    std::size_t n = 1;
+    int level = 0;
+    for (std::uint32_t i = pos_; i < end_; ++i) {
+      const TokenTree& t = t_[i];
+      if (t.kind != TokenKind::Punct || t.text.empty()) continue;
+      char c = t.text[0];
+      if (c == '<') {
+        ++level;
+      } else if (c == '>') {
+        bool arrow = i > pos_ && t_[i - 1].is_punct('-') && t_[i - 1].spacing == Spacing::Joint;
+        if (!arrow && --level == 0) break;
+      } else if (c == ',' && level == 1) {
+        ++n;
+      } else if (c == ';') {
+        break;
+      }
+    }
+    return n;
+  }
+
   AngleArgs parse_angle_args(bool turbofish) {
     AngleArgs a;
     a.turbofish = turbofish;
     std::uint32_t b = turbofish ? pos_ - 2 : pos_;
+    a.args.reserve(angle_arg_count());
     ++pos_;  // `<`
     for (;;) {
       if (punct('>')) {
@@ -575,12 +599,12 @@ class Parser {
           g.expr = parse_const_arg();
         } else {
           g.kind = GenericArgKind::AssocType;
-          g.type = parse_boxed_type(true);
+          parse_type_into(g.type.emplace(), true);
         }
       }
     } else {
       g.kind = GenericArgKind::Type;
-      g.type = parse_boxed_type(true);
+      parse_type_into(g.type.emplace(), true);
     }
     g.tokens = range_from(b);
   }
@@ -1056,7 +1080,7 @@ class Parser {
   }
 
   // `where` predicates up to a brace group, `;`, `=` or the end.
-  std::optional<WhereClause> parse_where() {
+  Opt<WhereClause> parse_where() {
     if (!ident("where")) return std::nullopt;
     WhereClause w;
     std::uint32_t b = pos_++;

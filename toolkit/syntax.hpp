@@ -83,6 +83,44 @@ class TokenRef {
   const TokenTree* tree_ = nullptr;
 };
 
+// An optional part kept on the heap: one null word when absent, so a node
+// pays little for the parts it rarely has. Reads like std::optional; copies
+// are deep.
+template <class T>
+class Opt {
+ public:
+  Opt() = default;
+  Opt(std::nullopt_t) {}
+  Opt(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Opt(const Opt& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+  Opt(Opt&&) noexcept = default;
+  Opt& operator=(const Opt& o) {
+    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    return *this;
+  }
+  Opt& operator=(Opt&&) noexcept = default;
+  Opt& operator=(std::nullopt_t) {
+    p_.reset();
+    return *this;
+  }
+
+  bool has_value() const { return p_ != nullptr; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  // A fresh value in place of any present one.
+  T& emplace() {
+    p_ = std::make_unique<T>();
+    return *p_;
+  }
+  void reset() { p_.reset(); }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
 struct Type;
 struct GenericArg;
 struct TypeParamBound;
@@ -170,7 +208,7 @@ struct Type : Node {
 
   // Path: the path (after the qualified-self part, whose trait segments come
   // first). Macro: the macro's path.
-  std::optional<QSelf> qself;
+  Opt<QSelf> qself;
   Path path;
 
   // Tuple: the elements. Paren, Reference, Ptr, Array, Slice, Group: the one
@@ -178,7 +216,7 @@ struct Type : Node {
   std::vector<Type> elems;
 
   // Reference: the optional lifetime and `mut`. Ptr: `mut` (else `const`).
-  std::optional<Lifetime> lifetime;
+  Opt<Lifetime> lifetime;
   bool is_mut = false;
 
   // Array: the length expression.
@@ -189,11 +227,11 @@ struct Type : Node {
   bool dyn_token = false;
 
   // BareFn.
-  std::optional<BoundLifetimes> for_lifetimes;
+  Opt<BoundLifetimes> for_lifetimes;
   bool is_unsafe = false;
-  std::optional<TokenRange> abi;  // `extern` and its optional string literal
+  Opt<TokenRange> abi;  // `extern` and its optional string literal
   std::vector<BareFnArg> fn_inputs;
-  std::optional<TokenRange> variadic;  // `...` (with its attributes / name)
+  Opt<TokenRange> variadic;  // `...` (with its attributes / name)
   Box<Type> fn_output;                 // empty when no `->` is written
 
   // Macro: the delimited group after `!`.
@@ -219,7 +257,7 @@ struct TypeParamBound : Node {
   BoundKind kind = BoundKind::Trait;
   bool maybe = false;          // `?Trait`
   bool parenthesized = false;  // `(Trait)`
-  std::optional<BoundLifetimes> for_lifetimes;
+  Opt<BoundLifetimes> for_lifetimes;
   Path path;          // Trait
   Lifetime lifetime;  // Lifetime
 };
@@ -236,10 +274,10 @@ enum class GenericArgKind : std::uint8_t {
 struct GenericArg : Node {
   GenericArgKind kind = GenericArgKind::Type;
   Lifetime lifetime;                 // Lifetime
-  Box<Type> type;                    // Type, AssocType
+  std::optional<Type> type;          // Type, AssocType
   Expr expr;                         // Const, AssocConst
   TokenRef ident;    // AssocType, AssocConst, Constraint
-  std::optional<AngleArgs> generics;  // the associated item's own `<...>`
+  Opt<AngleArgs> generics;  // the associated item's own `<...>`
   std::vector<TypeParamBound> bounds;  // Constraint
 };
 
@@ -268,7 +306,7 @@ enum class VisKind : std::uint8_t {
 struct Visibility : Node {
   VisKind kind = VisKind::Inherited;
   // Restricted: the path inside the parentheses (`crate`, `super::super`).
-  std::optional<Path> path;
+  Opt<Path> path;
   bool in_token = false;  // `pub(in path)`
 };
 
@@ -282,9 +320,9 @@ struct GenericParam : Node {
   std::vector<Lifetime> lifetime_bounds;  // Lifetime
   TokenRef ident;                      // Type, Const
   std::vector<TypeParamBound> bounds;   // Type
-  std::optional<Type> default_type;     // Type
-  std::optional<Type> const_type;       // Const
-  std::optional<Expr> default_value;    // Const
+  Opt<Type> default_type;     // Type
+  Opt<Type> const_type;       // Const
+  Opt<Expr> default_value;    // Const
 };
 
 enum class WherePredicateKind : std::uint8_t { Type, Lifetime };
@@ -292,7 +330,7 @@ enum class WherePredicateKind : std::uint8_t { Type, Lifetime };
 // `for<'a> T: Bound` or `'a: 'b + 'c`.
 struct WherePredicate : Node {
   WherePredicateKind kind = WherePredicateKind::Type;
-  std::optional<BoundLifetimes> for_lifetimes;
+  Opt<BoundLifetimes> for_lifetimes;
   std::optional<Type> bounded;          // Type
   std::vector<TypeParamBound> bounds;   // Type
   Lifetime lifetime;                    // Lifetime
@@ -307,7 +345,7 @@ struct WhereClause : Node {
 // none is written); the where clause keeps its own tokens.
 struct Generics : Node {
   std::vector<GenericParam> params;
-  std::optional<WhereClause> where_clause;
+  Opt<WhereClause> where_clause;
 };
 
 // A field of a struct, union or variant. `ident` is absent for positional
@@ -337,7 +375,7 @@ struct Variant : Node {
   Visibility vis;
   TokenRef ident;
   Fields fields;
-  std::optional<Expr> discriminant;  // after `=`
+  Opt<Expr> discriminant;  // after `=`
 };
 
 enum class TypeItemKind : std::uint8_t { Struct, Enum, Union };
@@ -361,10 +399,10 @@ struct TypeItem : Node {
 // `&'a mut self`, `self: Box<Self>`.
 struct Receiver : Node {
   bool reference = false;
-  std::optional<Lifetime> lifetime;
+  Opt<Lifetime> lifetime;
   bool is_mut = false;  // `&mut self`, or the binding `mut self`
   TokenRef self_token;
-  std::optional<Type> ty;  // `self: Type`
+  Opt<Type> ty;  // `self: Type`
 };
 
 enum class PatKind : std::uint8_t {
@@ -380,7 +418,7 @@ struct Pat : Node {
   bool by_ref = false;
   bool is_mut = false;
   TokenRef ident;                  // Ident
-  std::optional<TokenRange> subpat;  // Ident: the pattern after `@`
+  Opt<TokenRange> subpat;  // Ident: the pattern after `@`
 };
 
 enum class FnArgKind : std::uint8_t { Receiver, Typed };
@@ -400,13 +438,13 @@ struct Signature : Node {
   bool is_const = false;
   bool is_async = false;
   bool is_unsafe = false;
-  std::optional<TokenRange> abi;
+  Opt<TokenRange> abi;
   TokenRef fn_token;
   TokenRef ident;
   Generics generics;
   TokenRange inputs_group;  // the parenthesis tree
   std::vector<FnArg> inputs;
-  std::optional<TokenRange> variadic;  // the last parameter when it is `...`
+  Opt<TokenRange> variadic;  // the last parameter when it is `...`
   std::optional<Type> output;          // after `->`
 };
 
@@ -436,9 +474,9 @@ struct AssocItem : Node {
   // Type.
   TokenRef ident;
   Generics generics;
-  std::optional<Type> ty;
+  Opt<Type> ty;
   std::vector<TypeParamBound> bounds;
-  std::optional<Expr> value;
+  Opt<Expr> value;
 
   // Macro: the macro's path and delimited group.
   Path mac_path;
