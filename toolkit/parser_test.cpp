@@ -286,8 +286,8 @@ TEST(ParserTypes, BoundsOfImplAndDyn) {
   const TypeParamBound& f = t.bounds[0];
   EXPECT_TRUE(f.for_lifetimes.has_value());
   ASSERT_EQ(f.path.segments[0].args_kind, PathArgsKind::Paren);
-  EXPECT_EQ(f.path.segments[0].paren.inputs.size(), 1u);
-  EXPECT_EQ(str(*f.path.segments[0].paren.output), canon("u8"));
+  EXPECT_EQ(f.path.segments[0].paren->inputs.size(), 1u);
+  EXPECT_EQ(str(*f.path.segments[0].paren->output), canon("u8"));
   EXPECT_TRUE(t.bounds[1].maybe);
   EXPECT_EQ(t.bounds[2].kind, BoundKind::Lifetime);
   EXPECT_EQ(t.bounds[3].kind, BoundKind::Use);

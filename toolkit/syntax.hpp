@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -121,6 +122,135 @@ class Opt {
   std::unique_ptr<T> p_;
 };
 
+// A list that keeps up to `N` elements in place and more on the heap: most
+// paths have one segment, so most need no allocation. Reads like
+// std::vector (contiguous, `T*` iterators).
+template <class T, std::size_t N>
+class SmallVec {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  SmallVec() = default;
+  SmallVec(const SmallVec& o) { copy_from(o); }
+  SmallVec(SmallVec&& o) noexcept { take(o); }
+  SmallVec& operator=(const SmallVec& o) {
+    if (this != &o) {
+      clear();
+      copy_from(o);
+    }
+    return *this;
+  }
+  SmallVec& operator=(SmallVec&& o) noexcept {
+    if (this != &o) {
+      release();
+      take(o);
+    }
+    return *this;
+  }
+  ~SmallVec() { release(); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return heap_ ? heap_ : local(); }
+  const T* data() const { return heap_ ? heap_ : local(); }
+  T* begin() { return data(); }
+  T* end() { return data() + size_; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size_; }
+  T& operator[](std::size_t i) { return data()[i]; }
+  const T& operator[](std::size_t i) const { return data()[i]; }
+  T& front() { return data()[0]; }
+  const T& front() const { return data()[0]; }
+  T& back() { return data()[size_ - 1]; }
+  const T& back() const { return data()[size_ - 1]; }
+
+  void reserve(std::size_t n) {
+    if (n > cap_) grow(n);
+  }
+  template <class... A>
+  T& emplace_back(A&&... a) {
+    if (size_ == cap_) {
+      // The new element is built before the old ones move, so `a` may refer
+      // to one of them.
+      std::size_t n = cap_ * 2;
+      T* fresh = std::allocator<T>().allocate(n);
+      T* made = ::new (static_cast<void*>(fresh + size_)) T(std::forward<A>(a)...);
+      move_into(fresh);
+      adopt(fresh, n);
+      ++size_;
+      return *made;
+    }
+    T* made = ::new (static_cast<void*>(data() + size_)) T(std::forward<A>(a)...);
+    ++size_;
+    return *made;
+  }
+  void push_back(const T& v) { emplace_back(v); }
+  void push_back(T&& v) { emplace_back(std::move(v)); }
+  void clear() {
+    T* d = data();
+    for (std::size_t i = 0; i < size_; ++i) d[i].~T();
+    size_ = 0;
+  }
+
+ private:
+  T* local() { return std::launder(reinterpret_cast<T*>(buf_)); }
+  const T* local() const { return std::launder(reinterpret_cast<const T*>(buf_)); }
+
+  // Moves the elements to `fresh` and ends them here.
+  void move_into(T* fresh) {
+    T* d = data();
+    for (std::size_t i = 0; i < size_; ++i) {
+      ::new (static_cast<void*>(fresh + i)) T(std::move(d[i]));
+      d[i].~T();
+    }
+  }
+  void adopt(T* fresh, std::size_t n) {
+    if (heap_) std::allocator<T>().deallocate(heap_, cap_);
+    heap_ = fresh;
+    cap_ = n;
+  }
+  void grow(std::size_t n) {
+    T* fresh = std::allocator<T>().allocate(n);
+    move_into(fresh);
+    adopt(fresh, n);
+  }
+  void copy_from(const SmallVec& o) {
+    reserve(o.size_);
+    for (const T& x : o) emplace_back(x);
+  }
+  void release() {
+    clear();
+    if (heap_) std::allocator<T>().deallocate(heap_, cap_);
+    heap_ = nullptr;
+    cap_ = N;
+  }
+  void take(SmallVec& o) {
+    if (o.heap_) {
+      heap_ = o.heap_;
+      cap_ = o.cap_;
+      size_ = o.size_;
+      o.heap_ = nullptr;
+      o.cap_ = N;
+      o.size_ = 0;
+      return;
+    }
+    T* d = o.local();
+    for (std::size_t i = 0; i < o.size_; ++i) {
+      ::new (static_cast<void*>(local() + i)) T(std::move(d[i]));
+      d[i].~T();
+    }
+    size_ = o.size_;
+    o.size_ = 0;
+  }
+
+  alignas(T) unsigned char buf_[sizeof(T) * N];
+  T* heap_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t cap_ = N;
+};
+
 struct Type;
 struct GenericArg;
 struct TypeParamBound;
@@ -155,15 +285,15 @@ enum class PathArgsKind : std::uint8_t { None, Angle, Paren };
 struct PathSegment : Node {
   TokenRef ident;
   PathArgsKind args_kind = PathArgsKind::None;
-  AngleArgs angle;  // args_kind == Angle
-  ParenArgs paren;  // args_kind == Paren
+  AngleArgs angle;       // args_kind == Angle
+  Opt<ParenArgs> paren;  // args_kind == Paren
 };
 
 // `[::] seg :: seg ...`. A path read from an invisible group keeps the group
 // as its tokens and the segments of its content.
 struct Path : Node {
   bool leading_colon = false;
-  std::vector<PathSegment> segments;
+  SmallVec<PathSegment, 1> segments;
   // The only segment's identifier when the path is a single bare identifier
   // without arguments or leading `::`; null otherwise.
   const TokenTree* get_ident() const;
