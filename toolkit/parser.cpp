@@ -138,7 +138,7 @@ class Parser {
     return true;
   }
   // A lone `c`: not the start of a longer operator such as `::`, `==`, `=>`.
-  bool single(char c, std::uint32_t k = 0) const {
+  [[gnu::always_inline]] bool single(char c, std::uint32_t k = 0) const {
     if (!punct(c, k)) return false;
     if (!joint(k)) return true;
     const TokenTree* n = peek(k + 1);
@@ -157,11 +157,11 @@ class Parser {
     const TokenTree* t = peek(k);
     return t && word(*t, s);
   }
-  bool group(Delimiter d, std::uint32_t k = 0) const {
+  [[gnu::always_inline]] bool group(Delimiter d, std::uint32_t k = 0) const {
     const TokenTree* t = peek(k);
     return t && t->is_group(d);
   }
-  bool lifetime_at(std::uint32_t k = 0) const {
+  [[gnu::always_inline]] bool lifetime_at(std::uint32_t k = 0) const {
     const TokenTree* n = peek(k + 1);
     return punct('\'', k) && n && n->is_ident();
   }
@@ -724,6 +724,7 @@ class Parser {
           Parser in = enter(next());
           ty.kind = TypeKind::Tuple;
           if (!in.at_end()) {
+            ty.elems.reserve(in.count_commas());
             in.parse_type_into(ty.elems.emplace_back(), true);
             if (in.at_end()) {
               ty.kind = TypeKind::Paren;

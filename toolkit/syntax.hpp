@@ -346,7 +346,7 @@ struct Type : Node {
   std::vector<Type> elems;
 
   // Reference: the optional lifetime and `mut`. Ptr: `mut` (else `const`).
-  Opt<Lifetime> lifetime;
+  std::optional<Lifetime> lifetime;
   bool is_mut = false;
 
   // Array: the length expression.
@@ -529,7 +529,7 @@ struct TypeItem : Node {
 // `&'a mut self`, `self: Box<Self>`.
 struct Receiver : Node {
   bool reference = false;
-  Opt<Lifetime> lifetime;
+  std::optional<Lifetime> lifetime;
   bool is_mut = false;  // `&mut self`, or the binding `mut self`
   TokenRef self_token;
   Opt<Type> ty;  // `self: Type`
