@@ -204,7 +204,10 @@ Mapped map_path(const Type& type, int depth) {
   if (name == "BytesN") {
     return map_bytes_n(type, args, "incorrect number of generic arguments, expect one for BytesN<N>");
   }
-  return toolkit::error_over(seg.angle.first(), seg.angle.last(),
+  // The list from `<` to `>`; a turbofish's `::` in front is not part of it.
+  const toolkit::TokenRange& list = seg.angle.tokens;
+  const toolkit::SpanId open = seg.angle.turbofish && list.size() > 2 ? list[2].span : list.first();
+  return toolkit::error_over(open, list.last(),
                              "generics unsupported on user-defined types in contract functions");
 }
 

@@ -283,6 +283,9 @@ TEST(MapType, ReportsTheFirstErrorAtTheTokensAtFault) {
        "<", ">"},
       {"a::MyType<u32, Vec<u8>>", false,
        "generics unsupported on user-defined types in contract functions", "<", ">@1"},
+      // Written with `::`, the list still runs from `<` to `>`.
+      {"MyType::<u32>", false, "generics unsupported on user-defined types in contract functions",
+       "<", ">"},
       // Errors inside arguments point at the argument; the first one wins.
       {"Option<&u32>", false, "unsupported type", "&", "u32"},
       {"Result<&u8, [u8; 2]>", false, "unsupported type", "&", "u8"},
