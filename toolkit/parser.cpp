@@ -75,9 +75,14 @@ bool is_reserved(std::string_view s) {
         default: return false;
       }
     case 7:
-      return same(s, "virtual") || same(s, "unsized");
+      return (s[0] == 'v' && same(s, "virtual")) || (s[0] == 'u' && same(s, "unsized"));
     case 8:
-      return same(s, "abstract") || same(s, "continue") || same(s, "override");
+      switch (s[0]) {
+        case 'a': return same(s, "abstract");
+        case 'c': return same(s, "continue");
+        case 'o': return same(s, "override");
+        default: return false;
+      }
     default:
       return false;
   }
@@ -105,12 +110,15 @@ struct Fail {
 // A reader over one stream (a whole input or a group's content).
 class Parser {
  public:
-  Parser(std::shared_ptr<const TokenStream> stream, SpanId eof, int depth)
-      : s_(std::move(stream)),
-        t_(s_->data()),
-        end_(static_cast<std::uint32_t>(s_->size())),
+  // `stream` (null for an empty group) must outlive the reader: it is the
+  // caller's handle or a group tree's `children` in a stream being read.
+  Parser(const std::shared_ptr<const TokenStream>& stream, SpanId eof, int depth)
+      : s_(&stream),
+        t_(stream ? stream->data() : nullptr),
+        end_(stream ? static_cast<std::uint32_t>(stream->size()) : 0),
         eof_(eof),
         depth_(depth) {}
+  Parser(std::shared_ptr<const TokenStream>&&, SpanId, int) = delete;
 
   // ---- cursor ----
 
@@ -168,7 +176,7 @@ class Parser {
 
   TokenRange range(std::uint32_t b, std::uint32_t e) const {
     if (b == e) return TokenRange{};
-    return TokenRange{s_, b, e};
+    return TokenRange{*s_, b, e};
   }
   TokenRange range_from(std::uint32_t b) const { return range(b, pos_); }
 
@@ -215,9 +223,7 @@ class Parser {
   // A reader over a group's content, one level deeper.
   Parser enter(const TokenTree& g) const {
     if (depth_ + 1 > kMaxNestingDepth) fail_at(g.span, kNestingTooDeep);
-    std::shared_ptr<const TokenStream> c = g.children;
-    if (!c) c = std::make_shared<const TokenStream>();
-    return Parser(std::move(c), g.span, depth_ + 1);
+    return Parser(g.children, g.span, depth_ + 1);
   }
 
   // One level of recursion; past the bound, the error at the current tree.
@@ -488,13 +494,15 @@ class Parser {
     int level = 0;
     for (std::uint32_t i = k; pos_ + i < end_; ++i) {
       const TokenTree& t = t_[pos_ + i];
-      if (t.is_punct('<')) {
+      if (t.kind != TokenKind::Punct || t.text.size() != 1) continue;
+      char c = t.text[0];
+      if (c == '<') {
         ++level;
-      } else if (t.is_punct('>')) {
+      } else if (c == '>') {
         bool arrow = i > 0 && t_[pos_ + i - 1].is_punct('-') &&
                      t_[pos_ + i - 1].spacing == Spacing::Joint;
         if (!arrow && --level == 0) return single('=', i + 1) || single(':', i + 1);
-      } else if (t.is_punct(',') && level == 0) {
+      } else if (c == ',' && level == 0) {
         return false;
       }
     }
@@ -508,7 +516,7 @@ class Parser {
     int level = 0;
     for (std::uint32_t i = pos_; i < end_; ++i) {
       const TokenTree& t = t_[i];
-      if (t.kind != TokenKind::Punct || t.text.empty()) continue;
+      if (t.kind != TokenKind::Punct || t.text.size() != 1) continue;
       char c = t.text[0];
       if (c == '<') {
         ++level;
@@ -1642,7 +1650,7 @@ class Parser {
     return r;
   }
 
-  std::shared_ptr<const TokenStream> s_;
+  const std::shared_ptr<const TokenStream>* s_;
   const TokenTree* t_;
   std::uint32_t pos_ = 0;
   std::uint32_t end_;
@@ -1656,7 +1664,7 @@ template <class F>
 auto run(std::shared_ptr<const TokenStream> s, F f) -> Result<decltype(f(std::declval<Parser&>()))> {
   SpanId eof = s->empty() ? kCallSite : s->back().span;
   try {
-    Parser p(std::move(s), eof, 0);
+    Parser p(s, eof, 0);
     auto node = f(p);
     if (!p.at_end()) return error_at(p.peek()->span, "unexpected token");
     return node;
@@ -1791,7 +1799,7 @@ Result<std::size_t> parse_expr_end(const TokenStream& tokens, std::size_t start)
   std::shared_ptr<const TokenStream> s = share(tokens);
   SpanId eof = s->empty() ? kCallSite : s->back().span;
   try {
-    Parser p(std::move(s), eof, 0);
+    Parser p(s, eof, 0);
     while (p.pos() < start && !p.at_end()) p.next();
     p.skip_expr();
     return static_cast<std::size_t>(p.pos());

@@ -479,7 +479,7 @@ TEST(ParserItems, ImplMembers) {
   EXPECT_EQ(im.items[3].kind, AssocItemKind::Type);
   EXPECT_EQ(str(*im.items[3].ty), canon("u8"));
   EXPECT_EQ(im.items[4].kind, AssocItemKind::Macro);
-  EXPECT_EQ(str(im.items[4].mac_path), canon("m"));
+  EXPECT_EQ(str(*im.items[4].mac_path), canon("m"));
   EXPECT_EQ(str(im.items[4]), canon("m!(x);"));
   EXPECT_EQ(im.items[5].kind, AssocItemKind::Macro);
   EXPECT_TRUE(im.items[6].defaultness);

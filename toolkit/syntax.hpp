@@ -609,7 +609,7 @@ struct AssocItem : Node {
   Opt<Expr> value;
 
   // Macro: the macro's path and delimited group.
-  Path mac_path;
+  Opt<Path> mac_path;
   TokenRange mac_group;
 };
 
