@@ -98,6 +98,11 @@ TEST(ReadArgs, ArgumentListsAndTheirErrors) {
       {impl, "crate_path = \"\\\"\"", {"Unknown literal value `\"`"}},
       {impl, "crate_path = 1", {"Unexpected type `int`"}},
       {impl, "crate_path", {"Unexpected meta-item format `word`"}},
+      {impl, "crate_path = crate", {}},
+      {impl, "crate_path = self::sdk", {}},
+      // A keyword written bare is no path: the reader's own text, not the parser's.
+      {impl, "crate_path = if", {"Unexpected type `if`"}},
+      {impl, "crate_path = sdk::async", {"Unexpected type `expression`"}},
       {spec, "name = Counter", {"Unexpected type `path`"}},
       {spec, "name = \"Vec<\"", {"Unknown literal value `Vec<`"}},
       {spec, "name = \"A B\"", {"Unknown literal value `A B`"}},

@@ -106,13 +106,21 @@ std::string literal_kind_name(const TokenTree& t) {
   return "literal";
 }
 
+// Whether `t` can be a segment of a path: an identifier that is no keyword,
+// or one of the keywords that name a module or type (`crate`, `self`, ...).
+bool is_path_segment(const TokenTree& t) {
+  if (!t.is_ident()) return false;
+  if (!is_keyword(t.text)) return true;
+  return t.text == "crate" || t.text == "self" || t.text == "super" || t.text == "Self";
+}
+
 // Whether `v` is a path expression: `[::] seg (:: seg)*`, each segment an
 // identifier optionally followed by `::<...>` generic arguments.
 bool is_path_expr(const TokenStream& v) {
   std::size_t i = 0;
   if (is_path_sep(v, 0)) i = 2;
   for (;;) {
-    if (i >= v.size() || !v[i].is_ident() || is_bool_word(v[i])) return false;
+    if (i >= v.size() || !is_path_segment(v[i])) return false;
     ++i;
     if (i == v.size()) return true;
     if (!is_path_sep(v, i)) return false;

@@ -155,7 +155,10 @@ TEST(ValueKind, NamesLiteralAndExpressionKinds) {
       {"(1, 2)", "paren"},      {"()", "tuple"},      {"{ 1 }", "block"},
       {"-1", "unary"},          {"1 + 2", "binary"},  {"m!(x)", "macro"},
       {"&x", "reference"},      {"|x| x", "closure"}, {"if a { 1 } else { 2 }", "if"},
-      {"x.y", "expression"},
+      {"x.y", "expression"},     {"crate::a", "path"}, {"self", "path"},
+      {"Self::A", "path"},
+      // Keywords other than `crate`, `self`, `super` and `Self` make no path.
+      {"if", "if"},             {"async", "async"},   {"a::if", "expression"},
   };
   for (const auto& [text, kind] : cases) EXPECT_EQ(value_kind(tokens(text)), kind) << text;
   // Read through the invisible group of a forwarded fragment.
