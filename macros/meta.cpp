@@ -9,8 +9,12 @@
 #include "toolkit/quote.hpp"
 #include "xdr/meta.hpp"
 
-// The build passes both texts as string literals; a build that does not
-// (the unit tests) publishes placeholders of the same form.
+// The crate's build script writes both texts as string literals into
+// quorvan_build_info.h; a build without it (the unit tests) publishes
+// placeholders of the same form.
+#if __has_include("quorvan_build_info.h")
+#include "quorvan_build_info.h"
+#endif
 #ifndef QUORVAN_RSVER
 #define QUORVAN_RSVER "0.0.0"
 #endif
