@@ -335,6 +335,12 @@ struct BoundLifetimes : Node {
 // A type of any Rust form. The fields used depend on `kind`.
 struct Type : Node {
   TypeKind kind = TypeKind::Path;
+  // The flags sit together, beside `kind`. Reference: `mut`. Ptr: `mut`
+  // (else `const`). ImplTrait, TraitObject: `dyn_token`, written with `dyn`.
+  // BareFn: `unsafe`.
+  bool is_mut = false;
+  bool dyn_token = false;
+  bool is_unsafe = false;
 
   // Path: the path (after the qualified-self part, whose trait segments come
   // first). Macro: the macro's path.
@@ -345,24 +351,21 @@ struct Type : Node {
   // inner type.
   std::vector<Type> elems;
 
-  // Reference: the optional lifetime and `mut`. Ptr: `mut` (else `const`).
+  // Reference: the optional lifetime.
   std::optional<Lifetime> lifetime;
-  bool is_mut = false;
 
   // Array: the length expression.
   Expr len;
 
-  // ImplTrait, TraitObject: the bounds. `dyn_token`: written with `dyn`.
+  // ImplTrait, TraitObject: the bounds.
   std::vector<TypeParamBound> bounds;
-  bool dyn_token = false;
 
   // BareFn.
   Opt<BoundLifetimes> for_lifetimes;
-  bool is_unsafe = false;
   Opt<TokenRange> abi;  // `extern` and its optional string literal
   std::vector<BareFnArg> fn_inputs;
   Opt<TokenRange> variadic;  // `...` (with its attributes / name)
-  Box<Type> fn_output;                 // empty when no `->` is written
+  Box<Type> fn_output;       // empty when no `->` is written
 
   // Macro: the delimited group after `!`.
   TokenRange mac_group;
