@@ -126,13 +126,28 @@ std::optional<std::vector<const Type*>> type_args(const std::vector<GenericArg>&
   return types;
 }
 
+// The one literal of a constant argument, looking through the invisible
+// groups a declarative macro's `$n:literal` / `$n:expr` fragment arrives in.
+const toolkit::TokenTree* lone_literal(const toolkit::TokenRange& tokens) {
+  if (tokens.size() != 1) return nullptr;
+  const toolkit::TokenTree* t = &tokens.front();
+  for (int depth = 0; depth <= toolkit::kMaxNestingDepth; ++depth) {
+    if (t->is_literal()) return t;
+    if (!t->is_group(toolkit::Delimiter::None) || t->stream().size() != 1) break;
+    t = &t->stream().front();
+  }
+  return nullptr;
+}
+
 // `BytesN<N>` and `Hash<N>`: one constant argument written as an integer
 // literal.
 Mapped map_bytes_n(const Type& type, const std::vector<GenericArg>& args,
                    const char* count_message) {
-  if (args.size() == 1 && args[0].kind == GenericArgKind::Const && args[0].expr.tokens.size() == 1 &&
-      args[0].expr.tokens.front().is_literal()) {
-    const toolkit::TokenTree& lit = args[0].expr.tokens.front();
+  const toolkit::TokenTree* literal =
+      args.size() == 1 && args[0].kind == GenericArgKind::Const ? lone_literal(args[0].expr.tokens)
+                                                                 : nullptr;
+  if (literal) {
+    const toolkit::TokenTree& lit = *literal;
     if (auto v = int_literal_u32(lit.text)) {
       if (!v->value) return toolkit::error_at(lit.span, v->error);
       return ScSpecTypeDef::make_bytes_n(*v->value);

@@ -322,6 +322,33 @@ TEST(MapType, InvisibleGroupIsUnsupported) {
   EXPECT_EQ(r.errors().front().start, 5u);
 }
 
+TEST(MapType, LengthFromAMacroFragmentIsItsLiteral) {
+  // `BytesN<$n>` with `$n:literal` bound to 32: the literal arrives in an
+  // invisible group.
+  using toolkit::Delimiter;
+  auto angle = [](const char* head, TokenStream inside) {
+    return TokenStream{toolkit::make_ident(head, 1), toolkit::make_punct('<', {}, 2),
+                       toolkit::make_group(Delimiter::None, std::move(inside), 3),
+                       toolkit::make_punct('>', {}, 9)};
+  };
+  for (const char* head : {"BytesN", "Hash"}) {
+    auto ty = toolkit::parse_type(angle(head, {toolkit::make_unsuffixed_int(32, 4)}));
+    ASSERT_TRUE(ty.ok()) << head;
+    auto r = map_type(*ty, true);
+    ASSERT_TRUE(r.ok()) << head;
+    EXPECT_EQ(*r, ScSpecTypeDef::make_bytes_n(32)) << head;
+  }
+  // Anything but a lone literal inside stays the count error.
+  auto sum = angle("BytesN", {toolkit::make_unsuffixed_int(1, 4), toolkit::make_punct('+', {}, 5),
+                              toolkit::make_unsuffixed_int(2, 6)});
+  auto ty = toolkit::parse_type(sum);
+  ASSERT_TRUE(ty.ok());
+  auto r = map_type(*ty, false);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.errors().front().message,
+            "incorrect number of generic arguments, expect one for BytesN<N>");
+}
+
 TEST(MapType, DeepNestingIsAnErrorNotACrash) {
   // Built directly: the parser bounds what it reads itself.
   auto nested = [](int levels) {
