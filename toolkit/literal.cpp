@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "toolkit/unicode.hpp"
+
 namespace quorvan::toolkit {
 
 namespace {
@@ -13,24 +15,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void put_utf8(std::uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Length of the well-formed UTF-8 sequence at `i`, or 0 when the bytes there
@@ -151,7 +135,7 @@ std::optional<std::string> unescape_quoted(std::string_view text, std::size_t i,
           v = v * 16 + static_cast<std::uint32_t>(h);
         }
         if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
-        put_utf8(v, out);
+        encode_utf8(static_cast<char32_t>(v), out);
         break;
       }
       case '\n':
