@@ -20,31 +20,10 @@ int hex_value(char c) {
 // Length of the well-formed UTF-8 sequence at `i`, or 0 when the bytes there
 // are no valid sequence (overlong forms and surrogates included).
 std::size_t utf8_length(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return 1;
-  std::size_t n;
-  std::uint32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return n;
+  std::size_t next = i;
+  char32_t c = decode_utf8(s, next);
+  // A bad byte decodes as U+FFFD one byte long; the real U+FFFD takes three.
+  return c == 0xFFFD && next - i == 1 ? 0 : next - i;
 }
 
 // The part of a raw literal between its quotes: `text` starts at the `r`.
