@@ -7,6 +7,7 @@
 #include "toolkit/lexer.hpp"
 #include "toolkit/parser.hpp"
 #include "toolkit/printer.hpp"
+#include "toolkit/test_support.hpp"
 
 namespace quorvan::macros {
 namespace {
@@ -16,15 +17,7 @@ using toolkit::kCallSite;
 using toolkit::SpanId;
 using toolkit::TokenStream;
 
-// Lexes `text` giving every token its own span id (1, 2, ... in preorder).
-TokenStream tokens(std::string_view text) {
-  std::vector<toolkit::SourcePos> positions;
-  toolkit::LexSpans spans;
-  spans.positions = &positions;
-  auto r = toolkit::lex(text, spans);
-  EXPECT_TRUE(r.ok()) << text;
-  return r.ok() ? *r : TokenStream{};
-}
+TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
 // The span of the first top-level token whose text is `text`.
 SpanId span_of(const TokenStream& ts, std::string_view text) {

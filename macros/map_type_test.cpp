@@ -7,6 +7,7 @@
 
 #include "toolkit/lexer.hpp"
 #include "toolkit/parser.hpp"
+#include "toolkit/test_support.hpp"
 
 namespace quorvan::macros {
 namespace {
@@ -17,15 +18,7 @@ using toolkit::TokenTree;
 using xdr::ScSpecType;
 using xdr::ScSpecTypeDef;
 
-// Lexes `text` giving every tree its own span id (1, 2, ... in preorder).
-TokenStream tokens(std::string_view text) {
-  std::vector<toolkit::SourcePos> positions;
-  toolkit::LexSpans spans;
-  spans.positions = &positions;
-  auto r = toolkit::lex(text, spans);
-  EXPECT_TRUE(r.ok()) << text;
-  return r.ok() ? *r : TokenStream{};
-}
+TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
 // The trees of `ts` in preorder.
 void preorder(const TokenStream& ts, std::vector<const TokenTree*>& out) {

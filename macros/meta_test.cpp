@@ -7,20 +7,14 @@
 #include "toolkit/lexer.hpp"
 #include "toolkit/literal.hpp"
 #include "toolkit/printer.hpp"
+#include "toolkit/test_support.hpp"
 
 namespace quorvan::macros {
 namespace {
 
 using toolkit::TokenStream;
 
-TokenStream tokens(std::string_view text) {
-  std::vector<toolkit::SourcePos> positions;
-  toolkit::LexSpans spans;
-  spans.positions = &positions;
-  auto r = toolkit::lex(text, spans);
-  EXPECT_TRUE(r.ok()) << text;
-  return r.ok() ? *r : TokenStream{};
-}
+TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
 // The canonical text of the code `source`.
 std::string canonical(std::string_view source) { return toolkit::print(tokens(source)); }

@@ -5,19 +5,12 @@
 #include <functional>
 
 #include "toolkit/lexer.hpp"
+#include "toolkit/test_support.hpp"
 
 namespace quorvan::toolkit {
 namespace {
 
-// Lexes `text` giving every token its own span id (1, 2, ... in preorder).
-TokenStream tokens(std::string_view text) {
-  std::vector<SourcePos> positions;
-  LexSpans spans;
-  spans.positions = &positions;
-  auto r = lex(text, spans);
-  EXPECT_TRUE(r.ok()) << text;
-  return r.ok() ? *r : TokenStream{};
-}
+TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
 // The span of the `nth` token (preorder) whose text is `text`.
 SpanId span_of(const TokenStream& ts, std::string_view text, int nth = 0) {
