@@ -21,6 +21,18 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+step "Fuzz target of the spec-section decoder (short run, clang, ASan + UBSan)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target xdr_spec_fuzz -j "$jobs"
+corpus=$(mktemp -d)
+if ! build/fuzz/fuzz/xdr_spec_fuzz -max_total_time=20 -max_len=20000 -print_final_stats=1 \
+    "$corpus" fuzz/seeds/xdr_spec > "$corpus.log" 2>&1; then
+  cat "$corpus.log"
+  exit 1
+fi
+grep -E '^stat::number_of_executed_units|^Done' "$corpus.log" || tail -n 3 "$corpus.log"
+rm -rf "$corpus" "$corpus.log"
+
 step "Rust tests (stable toolchain)"
 cargo test --workspace --locked --target-dir target/stable
 
