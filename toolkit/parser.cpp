@@ -110,15 +110,17 @@ struct Fail {
 // A reader over one stream (a whole input or a group's content).
 class Parser {
  public:
-  // `stream` (null for an empty group) must outlive the reader: it is the
-  // caller's handle or a group tree's `children` in a stream being read.
-  Parser(const std::shared_ptr<const TokenStream>& stream, SpanId eof, int depth)
-      : s_(&stream),
+  // Reads `stream` (null for an empty group), a stream inside the input that
+  // `input` holds; `input` must outlive the reader. Nodes keep the input
+  // alive through their ranges.
+  Parser(const StreamRef& input, const TokenStream* stream, SpanId eof, int depth)
+      : input_(&input),
+        s_(stream),
         t_(stream ? stream->data() : nullptr),
         end_(stream ? static_cast<std::uint32_t>(stream->size()) : 0),
         eof_(eof),
         depth_(depth) {}
-  Parser(std::shared_ptr<const TokenStream>&&, SpanId, int) = delete;
+  Parser(StreamRef&&, const TokenStream*, SpanId, int) = delete;
 
   // ---- cursor ----
 
@@ -176,7 +178,7 @@ class Parser {
 
   TokenRange range(std::uint32_t b, std::uint32_t e) const {
     if (b == e) return TokenRange{};
-    return TokenRange{*s_, b, e};
+    return TokenRange{StreamRef(*input_, s_), b, e};
   }
   TokenRange range_from(std::uint32_t b) const { return range(b, pos_); }
 
@@ -223,7 +225,7 @@ class Parser {
   // A reader over a group's content, one level deeper.
   Parser enter(const TokenTree& g) const {
     if (depth_ + 1 > kMaxNestingDepth) fail_at(g.span, kNestingTooDeep);
-    return Parser(g.children, g.span, depth_ + 1);
+    return Parser(*input_, g.children.get(), g.span, depth_ + 1);
   }
 
   // One level of recursion; past the bound, the error at the current tree.
@@ -1650,7 +1652,8 @@ class Parser {
     return r;
   }
 
-  const std::shared_ptr<const TokenStream>* s_;
+  const StreamRef* input_;
+  const TokenStream* s_;
   const TokenTree* t_;
   std::uint32_t pos_ = 0;
   std::uint32_t end_;
@@ -1661,10 +1664,10 @@ class Parser {
 // Runs `f` over the whole stream: the node, or the first error, or
 // "unexpected token" at the first tree left over.
 template <class F>
-auto run(std::shared_ptr<const TokenStream> s, F f) -> Result<decltype(f(std::declval<Parser&>()))> {
+auto run(StreamRef s, F f) -> Result<decltype(f(std::declval<Parser&>()))> {
   SpanId eof = s->empty() ? kCallSite : s->back().span;
   try {
-    Parser p(s, eof, 0);
+    Parser p(s, s.get(), eof, 0);
     auto node = f(p);
     if (!p.at_end()) return error_at(p.peek()->span, "unexpected token");
     return node;
@@ -1676,7 +1679,7 @@ auto run(std::shared_ptr<const TokenStream> s, F f) -> Result<decltype(f(std::de
 // Items handed over inside an invisible group (an `$item` fragment) are read
 // from the group's content; the node then spans the group itself.
 template <class F>
-auto run_item(std::shared_ptr<const TokenStream> s, F f) {
+auto run_item(StreamRef s, F f) {
   return run(std::move(s), [&](Parser& p) {
     if (p.peek() && p.peek()->is_group(Delimiter::None) && p.peek(1) == nullptr) {
       std::uint32_t b = p.pos();
@@ -1690,9 +1693,10 @@ auto run_item(std::shared_ptr<const TokenStream> s, F f) {
   });
 }
 
-std::shared_ptr<const TokenStream> share(const TokenStream& t) {
-  return std::make_shared<const TokenStream>(t);
-}
+// The nodes outlive the caller's stream: they view a copy of its top-level
+// trees (groups share their content, so the copy is as long as the top
+// level).
+StreamRef share(const TokenStream& t) { return StreamRef::copy_of(t); }
 
 Result<TypeItem> parse_type_item_of(const TokenStream& tokens, TypeItemKind kind,
                                     const char* keyword) {
@@ -1706,19 +1710,39 @@ Result<TypeItem> parse_type_item_of(const TokenStream& tokens, TypeItemKind kind
   });
 }
 
+// The entries over a stream handle, shared by both forms of each entry.
+Result<Item> item_in(StreamRef s) {
+  return run_item(std::move(s), [](Parser& p) { return p.parse_item(); });
+}
+Result<TypeItem> type_item_in(StreamRef s) {
+  return run_item(std::move(s), [](Parser& p) { return p.parse_type_item(); });
+}
+Result<ItemImpl> impl_in(StreamRef s) {
+  return run_item(std::move(s), [](Parser& p) {
+    std::uint32_t b = p.pos();
+    std::vector<Attribute> attrs = p.parse_outer_attrs();
+    if (!p.at_impl()) p.expected("`impl`");
+    return p.parse_impl_rest(b, std::move(attrs));
+  });
+}
+Result<ImplOrTrait> impl_or_trait_in(StreamRef s) {
+  return run_item(std::move(s), [](Parser& p) { return p.parse_impl_or_trait(); });
+}
+Result<Type> type_in(StreamRef s) {
+  return run(std::move(s), [](Parser& p) { return p.parse_type(true); });
+}
+
 }  // namespace
 
 Result<Item> parse_item(std::shared_ptr<const TokenStream> tokens) {
-  return run_item(std::move(tokens), [](Parser& p) { return p.parse_item(); });
+  return item_in(StreamRef::shared(std::move(tokens)));
 }
-Result<Item> parse_item(const TokenStream& tokens) { return parse_item(share(tokens)); }
+Result<Item> parse_item(const TokenStream& tokens) { return item_in(share(tokens)); }
 
 Result<TypeItem> parse_type_item(std::shared_ptr<const TokenStream> tokens) {
-  return run_item(std::move(tokens), [](Parser& p) { return p.parse_type_item(); });
+  return type_item_in(StreamRef::shared(std::move(tokens)));
 }
-Result<TypeItem> parse_type_item(const TokenStream& tokens) {
-  return parse_type_item(share(tokens));
-}
+Result<TypeItem> parse_type_item(const TokenStream& tokens) { return type_item_in(share(tokens)); }
 
 Result<TypeItem> parse_struct(const TokenStream& tokens) {
   return parse_type_item_of(tokens, TypeItemKind::Struct, "struct");
@@ -1731,14 +1755,9 @@ Result<TypeItem> parse_union(const TokenStream& tokens) {
 }
 
 Result<ItemImpl> parse_impl(std::shared_ptr<const TokenStream> tokens) {
-  return run_item(std::move(tokens), [](Parser& p) {
-    std::uint32_t b = p.pos();
-    std::vector<Attribute> attrs = p.parse_outer_attrs();
-    if (!p.at_impl()) p.expected("`impl`");
-    return p.parse_impl_rest(b, std::move(attrs));
-  });
+  return impl_in(StreamRef::shared(std::move(tokens)));
 }
-Result<ItemImpl> parse_impl(const TokenStream& tokens) { return parse_impl(share(tokens)); }
+Result<ItemImpl> parse_impl(const TokenStream& tokens) { return impl_in(share(tokens)); }
 
 Result<ItemTrait> parse_trait(const TokenStream& tokens) {
   return run_item(share(tokens), [](Parser& p) {
@@ -1751,10 +1770,10 @@ Result<ItemTrait> parse_trait(const TokenStream& tokens) {
 }
 
 Result<ImplOrTrait> parse_item_impl_or_trait(std::shared_ptr<const TokenStream> tokens) {
-  return run_item(std::move(tokens), [](Parser& p) { return p.parse_impl_or_trait(); });
+  return impl_or_trait_in(StreamRef::shared(std::move(tokens)));
 }
 Result<ImplOrTrait> parse_item_impl_or_trait(const TokenStream& tokens) {
-  return parse_item_impl_or_trait(share(tokens));
+  return impl_or_trait_in(share(tokens));
 }
 
 Result<ItemFn> parse_fn(const TokenStream& tokens) {
@@ -1768,9 +1787,9 @@ Result<ItemFn> parse_fn(const TokenStream& tokens) {
 }
 
 Result<Type> parse_type(std::shared_ptr<const TokenStream> tokens) {
-  return run(std::move(tokens), [](Parser& p) { return p.parse_type(true); });
+  return type_in(StreamRef::shared(std::move(tokens)));
 }
-Result<Type> parse_type(const TokenStream& tokens) { return parse_type(share(tokens)); }
+Result<Type> parse_type(const TokenStream& tokens) { return type_in(share(tokens)); }
 
 Result<Path> parse_path(const TokenStream& tokens) {
   return run(share(tokens), [](Parser& p) {
@@ -1796,10 +1815,11 @@ Result<std::vector<Attribute>> parse_outer_attributes(const TokenStream& tokens)
 }
 
 Result<std::size_t> parse_expr_end(const TokenStream& tokens, std::size_t start) {
-  std::shared_ptr<const TokenStream> s = share(tokens);
-  SpanId eof = s->empty() ? kCallSite : s->back().span;
+  // No node outlives the call, so the caller's stream is read in place.
+  StreamRef s(StreamRef{}, &tokens);
+  SpanId eof = tokens.empty() ? kCallSite : tokens.back().span;
   try {
-    Parser p(s, eof, 0);
+    Parser p(s, &tokens, eof, 0);
     while (p.pos() < start && !p.at_end()) p.next();
     p.skip_expr();
     return static_cast<std::size_t>(p.pos());

@@ -848,5 +848,40 @@ TEST(ParserItems, ItemInsideInvisibleGroup) {
   EXPECT_TRUE(same_trees(to_tokens(*r), ts));
 }
 
+// Nodes copied out of a result keep their trees after the result and the
+// input are gone, from either entry form; ranges of different inputs assign
+// over each other (and themselves) without losing either input.
+TEST(ParserItems, NodesKeepTheirInputAlive) {
+  Type inner;
+  {
+    auto r = parse_type(lex_ids("Vec<(u8, Option<u16>)>"));
+    ASSERT_TRUE(r.ok());
+    inner = r->path.segments[0].angle.args[0].type->elems[1];
+  }
+  EXPECT_EQ(str(inner), canon("Option<u16>"));
+
+  auto shared = std::make_shared<const TokenStream>(lex_ids("impl T for S { fn f(x: [u8; 4]) {} }"));
+  ItemImpl im;
+  {
+    auto r = parse_impl(shared);
+    shared.reset();
+    ASSERT_TRUE(r.ok());
+    im = *r;
+  }
+  const FnArg arg = im.items.at(0).sig.inputs.at(0);
+  im = ItemImpl{};
+  EXPECT_EQ(str(arg.ty), canon("[u8; 4]"));
+
+  TokenRange a = inner.tokens;
+  TokenRange b = arg.ty.elem().tokens;
+  a = b;
+  b = inner.tokens;
+  inner = Type{};
+  const TokenRange& same = a;
+  a = same;
+  EXPECT_EQ(str(a), "u8");
+  EXPECT_EQ(str(b), canon("Option<u16>"));
+}
+
 }  // namespace
 }  // namespace quorvan::toolkit

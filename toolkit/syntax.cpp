@@ -7,10 +7,36 @@ TokenStream TokenRange::to_stream() const {
   return TokenStream(begin(), end());
 }
 
+StreamRef StreamRef::copy_of(const TokenStream& tokens) {
+  StreamRef r;
+  r.owner_ = new Owner;
+  r.owner_->own = tokens;
+  r.stream_ = &r.owner_->own;
+  return r;
+}
+
+StreamRef StreamRef::owning(TokenStream tokens) {
+  StreamRef r;
+  r.owner_ = new Owner;
+  r.owner_->own = std::move(tokens);
+  r.stream_ = &r.owner_->own;
+  return r;
+}
+
+StreamRef StreamRef::shared(std::shared_ptr<const TokenStream> tokens) {
+  StreamRef r;
+  r.owner_ = new Owner;
+  r.stream_ = tokens.get();
+  r.owner_->shared = std::move(tokens);
+  return r;
+}
+
+void StreamRef::destroy(Owner* o) { delete o; }
+
 TokenRange range_of(TokenStream tokens) {
   TokenRange r;
   r.end_index = static_cast<std::uint32_t>(tokens.size());
-  r.stream = std::make_shared<const TokenStream>(std::move(tokens));
+  r.stream = StreamRef::owning(std::move(tokens));
   return r;
 }
 

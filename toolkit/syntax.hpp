@@ -21,10 +21,74 @@
 
 namespace quorvan::toolkit {
 
-// A contiguous run of trees of one shared stream (a whole input or a group's
-// content). Copying a range is cheap: the stream is shared, not copied.
+// A handle on one stream of a parsed input: the input itself or a group's
+// content inside it. Every handle keeps the whole input alive, so the stream
+// it points at lives as long as the handle. Its count is not atomic: a parse
+// result and its copies stay on the thread of the invocation that made them.
+class StreamRef {
+ public:
+  StreamRef() = default;
+  StreamRef(const StreamRef& o) noexcept : owner_(o.owner_), stream_(o.stream_) {
+    if (owner_) ++owner_->refs;
+  }
+  StreamRef(StreamRef&& o) noexcept : owner_(o.owner_), stream_(o.stream_) {
+    o.owner_ = nullptr;
+    o.stream_ = nullptr;
+  }
+  StreamRef& operator=(const StreamRef& o) noexcept {
+    if (o.owner_) ++o.owner_->refs;
+    drop();
+    owner_ = o.owner_;
+    stream_ = o.stream_;
+    return *this;
+  }
+  // Swaps: `o` is left with the old value and releases it (most targets
+  // are fresh nodes, so there is nothing to release).
+  StreamRef& operator=(StreamRef&& o) noexcept {
+    std::swap(owner_, o.owner_);
+    std::swap(stream_, o.stream_);
+    return *this;
+  }
+  ~StreamRef() { drop(); }
+
+  // A handle on a copy of `tokens` (the top-level trees; groups share their
+  // content).
+  static StreamRef copy_of(const TokenStream& tokens);
+  // A handle on `tokens` itself.
+  static StreamRef owning(TokenStream tokens);
+  static StreamRef shared(std::shared_ptr<const TokenStream> tokens);
+  // A handle on `s`, a stream inside the input that `input` holds.
+  StreamRef(const StreamRef& input, const TokenStream* s) noexcept
+      : owner_(input.owner_), stream_(s) {
+    if (owner_) ++owner_->refs;
+  }
+
+  const TokenStream* get() const { return stream_; }
+  const TokenStream& operator*() const { return *stream_; }
+  const TokenStream* operator->() const { return stream_; }
+  explicit operator bool() const { return stream_ != nullptr; }
+  // Same stream (not: equal trees).
+  friend bool operator==(const StreamRef& a, const StreamRef& b) { return a.stream_ == b.stream_; }
+
+ private:
+  struct Owner {
+    std::size_t refs = 1;
+    std::shared_ptr<const TokenStream> shared;
+    TokenStream own;
+  };
+  void drop() {
+    if (owner_ && --owner_->refs == 0) destroy(owner_);
+  }
+  static void destroy(Owner* o);
+
+  Owner* owner_ = nullptr;
+  const TokenStream* stream_ = nullptr;
+};
+
+// A contiguous run of trees of one stream of a parsed input (see StreamRef).
+// Copying a range is cheap: the stream is shared, not copied.
 struct TokenRange {
-  std::shared_ptr<const TokenStream> stream;
+  StreamRef stream;
   std::uint32_t begin_index = 0;
   std::uint32_t end_index = 0;
 
