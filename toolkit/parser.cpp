@@ -307,30 +307,6 @@ class Parser {
     return a;
   }
 
-  // An attribute's path: identifiers of any kind (`unsafe`, `crate`)
-  // joined by `::`, no generic arguments.
-  Path parse_attr_path() {
-    Path p;
-    std::uint32_t b = pos_;
-    if (ops("::")) {
-      p.leading_colon = true;
-      pos_ += 2;
-    }
-    for (;;) {
-      const TokenTree* t = peek();
-      if (!t || !t->is_ident()) expected("identifier");
-      PathSegment seg;
-      seg.ident = *t;
-      seg.tokens = range(pos_, pos_ + 1);
-      ++pos_;
-      p.segments.push_back(std::move(seg));
-      if (!ops("::")) break;
-      pos_ += 2;
-    }
-    p.tokens = range_from(b);
-    return p;
-  }
-
   std::vector<Attribute> parse_outer_attrs() {
     std::vector<Attribute> out;
     while (at_outer_attr()) out.push_back(parse_attr());
@@ -389,8 +365,13 @@ class Parser {
     return v;
   }
 
-  // A module path (`crate`, `super::a`): identifiers joined by `::`.
-  Path parse_mod_path() {
+  // A module path (`crate`, `super::a`): identifiers joined by `::`, no
+  // generic arguments. An attribute's path takes identifiers of any kind
+  // (`unsafe`, keywords) as segments.
+  Path parse_attr_path() { return parse_plain_path(/*any_ident=*/true); }
+  Path parse_mod_path() { return parse_plain_path(/*any_ident=*/false); }
+
+  Path parse_plain_path(bool any_ident) {
     Path p;
     std::uint32_t b = pos_;
     if (ops("::")) {
@@ -399,7 +380,7 @@ class Parser {
     }
     for (;;) {
       const TokenTree* t = peek();
-      if (!t || !is_path_ident(*t)) expected("identifier");
+      if (!t || !(any_ident ? t->is_ident() : is_path_ident(*t))) expected("identifier");
       PathSegment seg;
       seg.ident = *t;
       seg.tokens = range(pos_, pos_ + 1);
