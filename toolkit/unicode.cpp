@@ -125,6 +125,19 @@ char32_t decode_before(std::string_view s, std::size_t& end) {
 
 }  // namespace
 
+namespace {
+
+// Appends the `n` characters `c` maps to, or `c` itself when it maps to none.
+void put_mapped(char32_t c, const char32_t* mapped, int n, std::string& out) {
+  if (n == 0) {
+    encode_utf8(c, out);
+  } else {
+    for (int k = 0; k < n; ++k) encode_utf8(mapped[k], out);
+  }
+}
+
+}  // namespace
+
 std::string to_upper(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -137,12 +150,7 @@ std::string to_upper(std::string_view s) {
       continue;
     }
     char32_t c = decode_utf8(s, i);
-    int n = tables::upper(c, mapped);
-    if (n == 0) {
-      encode_utf8(c, out);
-    } else {
-      for (int k = 0; k < n; ++k) encode_utf8(mapped[k], out);
-    }
+    put_mapped(c, mapped, tables::upper(c, mapped), out);
   }
   return out;
 }
@@ -178,12 +186,7 @@ std::string to_lower(std::string_view s) {
       encode_utf8(cased_before && !cased_after ? 0x03C2 : 0x03C3, out);
       continue;
     }
-    int n = tables::lower(c, mapped);
-    if (n == 0) {
-      encode_utf8(c, out);
-    } else {
-      for (int k = 0; k < n; ++k) encode_utf8(mapped[k], out);
-    }
+    put_mapped(c, mapped, tables::lower(c, mapped), out);
   }
   return out;
 }
