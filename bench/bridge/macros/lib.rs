@@ -21,6 +21,7 @@ use std::time::{Duration, Instant};
 const RUNS: usize = 15;
 
 extern "C" {
+    fn quorvan_macros_expand(request: *const u8, len: usize, response_len: *mut usize) -> *mut u8;
     fn quorvan_bench_roundtrip(request: *const u8, len: usize, response_len: *mut usize, rebuild: i32) -> *mut u8;
 }
 
@@ -187,5 +188,154 @@ pub fn breakdown(input: TokenStream) -> TokenStream {
         unsafe { libc_free(ptr) };
         TokenStream::new()
     });
+    TokenStream::new()
+}
+
+/// The macro of the table that an item's attribute names, by its index.
+fn table_index(name: &str) -> Option<u8> {
+    const TABLE: [&str; 12] = [
+        "internal_symbol_short", "symbol_short", "contractspecfn", "contract", "contractimpl",
+        "contractmetabuiltin", "contractmeta", "contracttype", "contracterror", "contractfile",
+        "contractclient", "contractimport",
+    ];
+    TABLE.iter().position(|n| *n == name).map(|i| i as u8)
+}
+
+/// One attribute-macro invocation taken from the benchmark's input.
+struct Invocation {
+    index: u8,
+    args: TokenStream,
+    item: TokenStream,
+}
+
+/// Splits `#[name(args)] item` after `#[name(args)] item` ...: other
+/// attributes (doc comments) belong to the item, as the compiler hands them
+/// to an attribute macro; an item ends with its first brace group or `;` at
+/// top level.
+fn invocations(input: TokenStream) -> Vec<Invocation> {
+    let mut out = Vec::new();
+    let mut iter = input.into_iter().peekable();
+    while iter.peek().is_some() {
+        let mut item: Vec<TokenTree> = Vec::new();
+        let mut invocation = None;
+        while let Some(TokenTree::Punct(p)) = iter.peek() {
+            if p.as_char() != '#' {
+                break;
+            }
+            let hash = iter.next().unwrap();
+            let group = match iter.next() {
+                Some(TokenTree::Group(g)) => g,
+                _ => panic!("expected `[...]` after `#`"),
+            };
+            let mut attr = group.stream().into_iter();
+            let name = match attr.next() {
+                Some(TokenTree::Ident(i)) => i.to_string(),
+                _ => panic!("expected an attribute name"),
+            };
+            match table_index(&name) {
+                Some(index) if invocation.is_none() => {
+                    let args = match attr.next() {
+                        Some(TokenTree::Group(g)) => g.stream(),
+                        None => TokenStream::new(),
+                        Some(other) => panic!("unexpected `{}` in the attribute", other),
+                    };
+                    invocation = Some((index, args));
+                }
+                _ => {
+                    item.push(hash);
+                    item.push(TokenTree::Group(group));
+                }
+            }
+        }
+        let (index, args) = invocation.expect("expected `#[macro]` before each item");
+        while let Some(tt) = iter.next() {
+            let end = match &tt {
+                TokenTree::Group(g) => g.delimiter() == proc_macro::Delimiter::Brace,
+                TokenTree::Punct(p) => p.as_char() == ';',
+                _ => false,
+            };
+            item.push(tt);
+            if end {
+                break;
+            }
+        }
+        out.push(Invocation { index, args, item: item.into_iter().collect() });
+    }
+    out
+}
+
+fn has_compile_error(stream: &TokenStream) -> bool {
+    let mut stack: Vec<token_stream::IntoIter> = vec![stream.clone().into_iter()];
+    while let Some(it) = stack.last_mut() {
+        match it.next() {
+            None => {
+                stack.pop();
+            }
+            Some(TokenTree::Group(g)) => stack.push(g.stream().into_iter()),
+            Some(TokenTree::Ident(i)) if i.to_string() == "compile_error" => return true,
+            Some(_) => {}
+        }
+    }
+    false
+}
+
+/// Expands every `#[macro] item` of its input as the macro crate does, and
+/// prints where the time goes: the bridge encoding the request (Rust), the
+/// core (decode, parse, derive, encode), and the bridge building the answer
+/// as the compiler's tokens (Rust). Best of RUNS runs of the whole input.
+/// Expands to nothing.
+#[proc_macro]
+pub fn expand_share(input: TokenStream) -> TokenStream {
+    let invs = invocations(input);
+    let tokens: usize = invs.iter().map(|i| count(&i.args) + count(&i.item)).sum();
+    let mut best = [Duration::MAX; 4];
+    let mut out_tokens = 0usize;
+    let mut failed = 0usize;
+    for run in 0..RUNS {
+        let mut t = [Duration::ZERO; 3];
+        for inv in &invs {
+            let start = Instant::now();
+            let (request, inputs) = wire::encode_request(inv.index, None, inv.args.clone(), inv.item.clone());
+            let encoded = Instant::now();
+            let mut len = 0usize;
+            let ptr = unsafe { quorvan_macros_expand(request.as_ptr(), request.len(), &mut len) };
+            let cored = Instant::now();
+            let bytes = unsafe { std::slice::from_raw_parts(ptr, len) };
+            let out = match wire::decode_response(bytes, &inputs) {
+                Ok(wire::Response::Tokens(t)) => t,
+                Ok(wire::Response::Panic(m)) => panic!("{}", m),
+                Err(m) => panic!("{}", m),
+            };
+            let decoded = Instant::now();
+            unsafe { libc_free(ptr) };
+            t[0] += encoded - start;
+            t[1] += cored - encoded;
+            t[2] += decoded - cored;
+            if run == 0 {
+                failed += has_compile_error(&out) as usize;
+                out_tokens += count(&out);
+            }
+            drop(out);
+        }
+        let whole = t[0] + t[1] + t[2];
+        if whole < best[3] {
+            best = [t[0], t[1], t[2], whole];
+        }
+    }
+    if failed > 0 {
+        eprintln!("bench warning: {} of {} items expanded to compile errors", failed, invs.len());
+    }
+    let us = |d: Duration| d.as_secs_f64() * 1e6;
+    eprintln!(
+        "bench expand_share {} items, {} tokens in, {} tokens out: whole {:.0} us = encode {:.0} us + core {:.0} us + build {:.0} us; core share {:.1} %",
+        invs.len(),
+        tokens,
+        out_tokens,
+        us(best[3]),
+        us(best[0]),
+        us(best[1]),
+        us(best[2]),
+        100.0 * best[1].as_secs_f64() / best[3].as_secs_f64()
+    );
     TokenStream::new()
 }
