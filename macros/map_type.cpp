@@ -25,60 +25,6 @@ namespace {
 using Mapped = toolkit::Result<ScSpecTypeDef>;
 
 // ---------------------------------------------------------------------------
-// Integer literals of `BytesN<N>` / `Hash<N>`
-
-// The value of an integer literal's text as an unsigned 32-bit number: the
-// number, the integer parsing error's text, or nothing when the text is no
-// integer literal (a float, a char, a string, ...). Underscores are digit
-// separators; a type suffix is ignored.
-struct IntValue {
-  std::optional<std::uint32_t> value;
-  std::string error;
-};
-
-std::optional<IntValue> int_literal_u32(std::string_view text) {
-  if (toolkit::literal_kind(text) != toolkit::LiteralKind::Int) return std::nullopt;
-  unsigned base = 10;
-  std::size_t i = 0;
-  if (text.size() >= 2 && text[0] == '0') {
-    switch (text[1]) {
-      case 'x': base = 16; i = 2; break;
-      case 'o': base = 8; i = 2; break;
-      case 'b': base = 2; i = 2; break;
-      default: break;
-    }
-  }
-  std::uint64_t value = 0;
-  bool overflow = false;
-  bool any_digit = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    unsigned d;
-    if (c == '_') continue;
-    if (c >= '0' && c <= '9') {
-      d = static_cast<unsigned>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-      d = static_cast<unsigned>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-      d = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      break;  // the suffix
-    }
-    if (d >= base) return std::nullopt;  // `0b12`: no integer literal
-    any_digit = true;
-    if (!overflow) {
-      value = value * base + d;
-      if (value > UINT32_MAX) overflow = true;
-    }
-  }
-  std::string_view suffix = text.substr(i);
-  if (suffix == "f32" || suffix == "f64") return std::nullopt;  // `1f32` is a float
-  if (!any_digit) return IntValue{std::nullopt, "cannot parse integer from empty string"};
-  if (overflow) return IntValue{std::nullopt, "number too large to fit in target type"};
-  return IntValue{static_cast<std::uint32_t>(value), {}};
-}
-
-// ---------------------------------------------------------------------------
 // The mapper
 
 CompileError error_at_type(const Type& t, std::string message) {
@@ -126,29 +72,19 @@ std::optional<std::vector<const Type*>> type_args(const std::vector<GenericArg>&
   return types;
 }
 
-// The one literal of a constant argument, looking through the invisible
-// groups a declarative macro's `$n:literal` / `$n:expr` fragment arrives in.
-const toolkit::TokenTree* lone_literal(const toolkit::TokenRange& tokens) {
-  if (tokens.size() != 1) return nullptr;
-  const toolkit::TokenTree* t = &tokens.front();
-  for (int depth = 0; depth <= toolkit::kMaxNestingDepth; ++depth) {
-    if (t->is_literal()) return t;
-    if (!t->is_group(toolkit::Delimiter::None) || t->stream().size() != 1) break;
-    t = &t->stream().front();
-  }
-  return nullptr;
-}
-
 // `BytesN<N>` and `Hash<N>`: one constant argument written as an integer
 // literal.
 Mapped map_bytes_n(const Type& type, const std::vector<GenericArg>& args,
                    const char* count_message) {
+  // The one literal of the constant argument, also when a declarative
+  // macro's fragment hands it over.
   const toolkit::TokenTree* literal =
-      args.size() == 1 && args[0].kind == GenericArgKind::Const ? lone_literal(args[0].expr.tokens)
-                                                                 : nullptr;
+      args.size() == 1 && args[0].kind == GenericArgKind::Const && args[0].expr.tokens.size() == 1
+          ? toolkit::lone_literal(args[0].expr.tokens.front())
+          : nullptr;
   if (literal) {
     const toolkit::TokenTree& lit = *literal;
-    if (auto v = int_literal_u32(lit.text)) {
+    if (auto v = toolkit::int_literal_u32(lit.text)) {
       if (!v->value) return toolkit::error_at(lit.span, v->error);
       return ScSpecTypeDef::make_bytes_n(*v->value);
     }

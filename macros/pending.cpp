@@ -18,8 +18,6 @@ toolkit::TokenStream not_available(Macro m) {
 QUORVAN_PENDING(contractspecfn)
 QUORVAN_PENDING(contract)
 QUORVAN_PENDING(contractimpl)
-QUORVAN_PENDING(contracttype)
-QUORVAN_PENDING(contracterror)
 QUORVAN_PENDING(contractfile)
 QUORVAN_PENDING(contractclient)
 QUORVAN_PENDING(contractimport)

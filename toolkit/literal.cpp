@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "toolkit/error.hpp"
 #include "toolkit/unicode.hpp"
 
 namespace quorvan::toolkit {
@@ -312,6 +313,50 @@ bool is_string_literal(const TokenTree& t) {
     case LiteralForm::Verbatim: return string_literal_value(t.text).has_value();
     default: return false;
   }
+}
+
+std::optional<IntU32> int_literal_u32(std::string_view text) {
+  if (literal_kind(text) != LiteralKind::Int) return std::nullopt;
+  unsigned base = 10;
+  std::size_t i = 0;
+  if (text.size() >= 2 && text[0] == '0') {
+    switch (text[1]) {
+      case 'x': base = 16; i = 2; break;
+      case 'o': base = 8; i = 2; break;
+      case 'b': base = 2; i = 2; break;
+      default: break;
+    }
+  }
+  std::uint64_t value = 0;
+  bool overflow = false;
+  bool any_digit = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '_') continue;
+    int d = base == 16 ? hex_value(c) : is_digit(c) ? c - '0' : -1;
+    if (d < 0) break;  // the suffix
+    if (static_cast<unsigned>(d) >= base) return std::nullopt;  // `0b12`: no integer literal
+    any_digit = true;
+    if (!overflow) {
+      value = value * base + static_cast<unsigned>(d);
+      if (value > UINT32_MAX) overflow = true;
+    }
+  }
+  std::string_view suffix = text.substr(i);
+  if (suffix == "f32" || suffix == "f64") return std::nullopt;  // `1f32` is a float
+  if (!any_digit) return IntU32{std::nullopt, "cannot parse integer from empty string"};
+  if (overflow) return IntU32{std::nullopt, "number too large to fit in target type"};
+  return IntU32{static_cast<std::uint32_t>(value), {}};
+}
+
+const TokenTree* lone_literal(const TokenTree& t) {
+  const TokenTree* p = &t;
+  for (int depth = 0; depth <= kMaxNestingDepth; ++depth) {
+    if (p->is_literal()) return p;
+    if (!p->is_group(Delimiter::None) || p->stream().size() != 1) break;
+    p = &p->stream().front();
+  }
+  return nullptr;
 }
 
 }  // namespace quorvan::toolkit

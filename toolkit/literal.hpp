@@ -1,6 +1,7 @@
 // Values of literal tokens.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +43,22 @@ std::string quote_byte_string(std::string_view bytes);
 
 // Whether `t` is a string-literal token (plain or raw, no suffix).
 bool is_string_literal(const TokenTree& t);
+
+// The value of an integer literal read as an unsigned 32-bit number, by its
+// value: any base, `_` separators and type suffix allowed. `value` is set on
+// success; otherwise `error` holds the integer parsing error's text ("number
+// too large to fit in target type", "cannot parse integer from empty
+// string"). nullopt when the text is no integer literal (a float, a char,
+// a string, a negative number, ...).
+struct IntU32 {
+  std::optional<std::uint32_t> value;
+  std::string error;
+};
+std::optional<IntU32> int_literal_u32(std::string_view source_text);
+
+// The literal that `t` is, looking through the invisible groups that a
+// declarative macro's `$x:literal` / `$x:expr` fragment arrives in (each
+// holding exactly one tree); null when `t` is no such literal.
+const TokenTree* lone_literal(const TokenTree& t);
 
 }  // namespace quorvan::toolkit

@@ -160,5 +160,51 @@ TEST(LiteralTest, IsStringLiteral) {
   EXPECT_FALSE(is_string_literal(make_ident("x")));
 }
 
+TEST(LiteralTest, IntLiteralU32) {
+  struct Case {
+    std::string text;
+    bool is_int;
+    std::optional<std::uint32_t> value;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"0", true, 0u, ""},
+      {"4294967295", true, 4294967295u, ""},
+      {"0x10", true, 16u, ""},
+      {"0xFf_u32", true, 255u, ""},
+      {"0o17", true, 15u, ""},
+      {"0b101", true, 5u, ""},
+      {"1_000", true, 1000u, ""},
+      {"7u8", true, 7u, ""},
+      {"7i64", true, 7u, ""},
+      {"4294967296", true, std::nullopt, "number too large to fit in target type"},
+      {"0x1_0000_0000", true, std::nullopt, "number too large to fit in target type"},
+      {"0x_u8", true, std::nullopt, "cannot parse integer from empty string"},
+      {"0b12", false, std::nullopt, ""},
+      {"1f32", false, std::nullopt, ""},
+      {"1.5", false, std::nullopt, ""},
+      {"'a'", false, std::nullopt, ""},
+      {"\"7\"", false, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    auto v = int_literal_u32(c.text);
+    ASSERT_EQ(v.has_value(), c.is_int) << c.text;
+    if (!v) continue;
+    EXPECT_EQ(v->value, c.value) << c.text;
+    EXPECT_EQ(v->error, c.error) << c.text;
+  }
+}
+
+TEST(LiteralTest, LoneLiteralLooksThroughInvisibleGroups) {
+  TokenTree lit = make_verbatim_literal("7");
+  EXPECT_EQ(lone_literal(lit), &lit);
+  TokenTree wrapped = make_group(Delimiter::None, {make_group(Delimiter::None, {lit})});
+  ASSERT_NE(lone_literal(wrapped), nullptr);
+  EXPECT_EQ(lone_literal(wrapped)->text, "7");
+  EXPECT_EQ(lone_literal(make_group(Delimiter::None, {make_punct('-'), lit})), nullptr);
+  EXPECT_EQ(lone_literal(make_group(Delimiter::Parenthesis, {lit})), nullptr);
+  EXPECT_EQ(lone_literal(make_ident("x")), nullptr);
+}
+
 }  // namespace
 }  // namespace quorvan::toolkit

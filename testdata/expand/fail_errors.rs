@@ -7,8 +7,3 @@ fn symbols() {
     let two = symbol_short!("a", "b");
     let ident = symbol_short!(abc);
 }
-
-#[contracttype]
-pub struct NotYet {
-    a: u32,
-}

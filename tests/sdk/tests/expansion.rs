@@ -1,7 +1,7 @@
-//! Runs, on the test double, code written out by hand in the exact form that the derivations
-//! emit: a two-field `contracttype` struct, a `contract` type and one `contractimpl` function
-//! with its wrappers, its start-up registration and its client methods. These copies give way
-//! to the real expansions once the derivations exist.
+//! Runs, on the test double, a `contracttype` struct derived for real together with code written
+//! out by hand in the exact form that the other derivations emit: a `contract` type and one
+//! `contractimpl` function with its wrappers, its start-up registration and its client methods.
+//! The hand-written copies give way to the real expansions once those derivations exist.
 
 #![allow(deprecated)]
 // What the generated code itself draws: imports it does not always use, host values passed by
@@ -14,209 +14,16 @@
 )]
 
 use quorvan_sdk::xdr::{ScMap, ScMapEntry, ScSymbol, ScVal};
-use quorvan_sdk::{Address, Env, Error, InvokeError, TryFromVal, TryIntoVal, Val};
+use quorvan_sdk::{contracttype, Address, Env, Error, InvokeError, TryFromVal, TryIntoVal, Val};
 
-// ---- #[contracttype] pub struct Point { pub y: i64, pub x: u32 } (fields declared y, x) ----
+// ---- a contract type, by the real derivation (fields declared y, x) ----
 
+#[contracttype]
 #[derive(Clone, Debug, PartialEq, Eq)]
 pub struct Point {
     pub y: i64,
     pub x: u32,
 }
-
-impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val> for Point {
-    type Error = quorvan_sdk::ConversionError;
-    fn try_from_val(
-        env: &quorvan_sdk::Env,
-        val: &quorvan_sdk::Val,
-    ) -> Result<Self, quorvan_sdk::ConversionError> {
-        use quorvan_sdk::{ConversionError, EnvBase, MapObject, TryIntoVal, Val};
-        const KEYS: [&'static str; 2usize] = ["x", "y"];
-        let mut vals: [Val; 2usize] = [Val::VOID.to_val(); 2usize];
-        let map: MapObject = val.try_into().map_err(|_| ConversionError)?;
-        env.map_unpack_to_slice(map, &KEYS, &mut vals)
-            .map_err(|_| ConversionError)?;
-        Ok(Self {
-            x: vals[0]
-                .try_into_val(env)
-                .map_err(|_| quorvan_sdk::ConversionError)?,
-            y: vals[1]
-                .try_into_val(env)
-                .map_err(|_| quorvan_sdk::ConversionError)?,
-        })
-    }
-}
-
-impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, Point> for quorvan_sdk::Val {
-    type Error = quorvan_sdk::ConversionError;
-    fn try_from_val(
-        env: &quorvan_sdk::Env,
-        val: &Point,
-    ) -> Result<Self, quorvan_sdk::ConversionError> {
-        use quorvan_sdk::{ConversionError, EnvBase, TryIntoVal, Val};
-        const KEYS: [&'static str; 2usize] = ["x", "y"];
-        let vals: [Val; 2usize] = [
-            (&val.x).try_into_val(env).map_err(|_| ConversionError)?,
-            (&val.y).try_into_val(env).map_err(|_| ConversionError)?,
-        ];
-        Ok(env
-            .map_new_from_slices(&KEYS, &vals)
-            .map_err(|_| ConversionError)?
-            .into())
-    }
-}
-
-impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScMap> for Point {
-    type Error = quorvan_sdk::xdr::Error;
-    #[inline(always)]
-    fn try_from_val(
-        env: &quorvan_sdk::Env,
-        val: &quorvan_sdk::xdr::ScMap,
-    ) -> Result<Self, quorvan_sdk::xdr::Error> {
-        use quorvan_sdk::xdr::Validate;
-        use quorvan_sdk::TryIntoVal;
-        let map = val;
-        if map.len() != 2usize {
-            return Err(quorvan_sdk::xdr::Error::Invalid);
-        }
-        map.validate()?;
-        Ok(Self {
-            x: {
-                let key: quorvan_sdk::xdr::ScVal = quorvan_sdk::xdr::ScSymbol(
-                    "x".try_into()
-                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
-                )
-                .into();
-                let idx = map
-                    .binary_search_by_key(&key, |entry| entry.key.clone())
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?;
-                let rv: quorvan_sdk::Val = (&map[idx].val.clone())
-                    .try_into_val(env)
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?;
-                rv.try_into_val(env)
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?
-            },
-            y: {
-                let key: quorvan_sdk::xdr::ScVal = quorvan_sdk::xdr::ScSymbol(
-                    "y".try_into()
-                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
-                )
-                .into();
-                let idx = map
-                    .binary_search_by_key(&key, |entry| entry.key.clone())
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?;
-                let rv: quorvan_sdk::Val = (&map[idx].val.clone())
-                    .try_into_val(env)
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?;
-                rv.try_into_val(env)
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?
-            },
-        })
-    }
-}
-
-impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScVal> for Point {
-    type Error = quorvan_sdk::xdr::Error;
-    #[inline(always)]
-    fn try_from_val(
-        env: &quorvan_sdk::Env,
-        val: &quorvan_sdk::xdr::ScVal,
-    ) -> Result<Self, quorvan_sdk::xdr::Error> {
-        if let quorvan_sdk::xdr::ScVal::Map(Some(map)) = val {
-            <_ as quorvan_sdk::TryFromVal<_, _>>::try_from_val(env, map)
-        } else {
-            Err(quorvan_sdk::xdr::Error::Invalid)
-        }
-    }
-}
-
-impl TryFrom<&Point> for quorvan_sdk::xdr::ScMap {
-    type Error = quorvan_sdk::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: &Point) -> Result<Self, quorvan_sdk::xdr::Error> {
-        extern crate alloc;
-        use quorvan_sdk::TryFromVal;
-        quorvan_sdk::xdr::ScMap::sorted_from(alloc::vec![
-            quorvan_sdk::xdr::ScMapEntry {
-                key: quorvan_sdk::xdr::ScSymbol(
-                    "x".try_into()
-                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
-                )
-                .into(),
-                val: (&val.x)
-                    .try_into()
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
-            },
-            quorvan_sdk::xdr::ScMapEntry {
-                key: quorvan_sdk::xdr::ScSymbol(
-                    "y".try_into()
-                        .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
-                )
-                .into(),
-                val: (&val.y)
-                    .try_into()
-                    .map_err(|_| quorvan_sdk::xdr::Error::Invalid)?,
-            },
-        ])
-    }
-}
-
-impl TryFrom<Point> for quorvan_sdk::xdr::ScMap {
-    type Error = quorvan_sdk::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: Point) -> Result<Self, quorvan_sdk::xdr::Error> {
-        (&val).try_into()
-    }
-}
-
-impl TryFrom<&Point> for quorvan_sdk::xdr::ScVal {
-    type Error = quorvan_sdk::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: &Point) -> Result<Self, quorvan_sdk::xdr::Error> {
-        Ok(quorvan_sdk::xdr::ScVal::Map(Some(val.try_into()?)))
-    }
-}
-
-impl TryFrom<Point> for quorvan_sdk::xdr::ScVal {
-    type Error = quorvan_sdk::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: Point) -> Result<Self, quorvan_sdk::xdr::Error> {
-        (&val).try_into()
-    }
-}
-
-const _: () = {
-    use quorvan_sdk::testutils::arbitrary::arbitrary;
-    use quorvan_sdk::testutils::arbitrary::std;
-    #[derive(
-        quorvan_sdk::testutils::arbitrary::arbitrary::Arbitrary,
-        Debug,
-        Clone,
-        Eq,
-        PartialEq,
-        Ord,
-        PartialOrd,
-    )]
-    pub struct ArbitraryPoint {
-        y: <i64 as quorvan_sdk::testutils::arbitrary::QuorvanArbitrary>::Prototype,
-        x: <u32 as quorvan_sdk::testutils::arbitrary::QuorvanArbitrary>::Prototype,
-    }
-    impl quorvan_sdk::testutils::arbitrary::QuorvanArbitrary for Point {
-        type Prototype = ArbitraryPoint;
-    }
-    impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, ArbitraryPoint> for Point {
-        type Error = quorvan_sdk::ConversionError;
-        fn try_from_val(
-            env: &quorvan_sdk::Env,
-            v: &ArbitraryPoint,
-        ) -> std::result::Result<Self, Self::Error> {
-            Ok(Point {
-                y: quorvan_sdk::IntoVal::into_val(&v.y, env),
-                x: quorvan_sdk::IntoVal::into_val(&v.x, env),
-            })
-        }
-    }
-};
 
 // ---- #[contract] pub struct Counter; ----
 

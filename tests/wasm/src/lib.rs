@@ -7,22 +7,45 @@
 #![allow(improper_ctypes_definitions)]
 #![allow(deprecated)]
 
-use quorvan_sdk::{contractmeta, symbol_short, Env, Symbol};
+use quorvan_sdk::{contractmeta, contracttype, symbol_short, Env, Symbol};
 
 contractmeta!(key = "desc", val = "wasm section check");
 quorvan_sdk::contractmetabuiltin!();
 
-pub struct Point;
+// ---- Contract structs: only the exported ones publish a spec entry. ----
 
-// As derived for `pub struct Point { pub x: u32, pub y: i64 }`: the spec entry only.
-#[cfg_attr(target_family = "wasm", link_section = "contractspecv0")]
-pub static __SPEC_XDR_TYPE_POINT: [u8; 60usize] = Point::spec_xdr();
-impl Point {
-    pub const fn spec_xdr() -> [u8; 60usize] {
-        *b"\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x05Point\x00\x00\x00\
-           \x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x01x\x00\x00\x00\x00\x00\x00\x04\
-           \x00\x00\x00\x00\x00\x00\x00\x01y\x00\x00\x00\x00\x00\x00\x07"
-    }
+#[contracttype]
+pub struct Point {
+    pub y: i64,
+    pub x: u32,
+}
+
+/// A pair.
+#[contracttype(lib = "shapes")]
+pub struct Pair(pub u32, pub Point);
+
+#[contracttype]
+pub struct NoFields {}
+
+#[contracttype]
+pub struct NoPositions();
+
+#[contracttype(export = true)]
+struct Forced {
+    inner: Option<Pair>,
+}
+
+#[contracttype]
+pub(crate) struct CrateOnly {
+    x: u32,
+}
+
+#[contracttype]
+struct Private(u32);
+
+#[contracttype(export = false)]
+pub struct Hidden {
+    x: u32,
 }
 
 pub struct Hello;

@@ -1,0 +1,140 @@
+// Integer enums: an enum every variant of which has an integer discriminant
+// travels as its number alone, a `u32` host value or `ScVal::U32`; case
+// names appear only in the spec entry.
+#include "macros/derive_enum_int.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "macros/arbitrary.hpp"
+#include "macros/derive_type.hpp"
+#include "macros/doc.hpp"
+#include "toolkit/literal.hpp"
+#include "toolkit/quote.hpp"
+
+namespace quorvan::macros {
+
+namespace {
+
+using toolkit::TokenStream;
+using toolkit::TokenTree;
+
+// Case names of the spec records hold at most this many bytes.
+constexpr std::size_t kMaxCaseNameLen = 60;
+
+// The discriminant's value, or 0 after appending why it cannot be one.
+std::uint32_t discriminant_value(const toolkit::Expr& expr, toolkit::Errors& errors) {
+  const toolkit::TokenRange& tokens = expr.tokens;
+  const TokenTree* lit = tokens.size() == 1 ? toolkit::lone_literal(tokens.front()) : nullptr;
+  auto parsed = lit ? toolkit::int_literal_u32(lit->text) : std::nullopt;
+  if (!parsed) {
+    errors.push_back(toolkit::error_over(expr.first(), expr.last(),
+                                         "unsupported discriminant value on enum variant"));
+    return 0;
+  }
+  if (!parsed->value) {
+    errors.push_back(toolkit::error_at(
+        lit->span, "unsupported discriminant value on enum variant, must be parseable as u32"));
+    return 0;
+  }
+  return *parsed->value;
+}
+
+}  // namespace
+
+IntEnumCase int_enum_case(const toolkit::Variant& variant, toolkit::Errors& errors) {
+  IntEnumCase c;
+  // The entries dispatch here only when every variant has a discriminant.
+  c.value = variant.discriminant ? discriminant_value(*variant.discriminant, errors) : 0;
+  c.literal = toolkit::make_suffixed_int(c.value, "u32");
+  c.doc = docs_from_attrs(variant.attrs);
+  const TokenTree& ident = variant.ident;
+  if (ident.text.size() > kMaxCaseNameLen) {
+    // Published as the empty name, the case would be lost to readers of the
+    // spec: refuse it instead.
+    errors.push_back(toolkit::error_at(ident.span, "enum variant name is too long: " +
+                                                       std::to_string(ident.text.size()) +
+                                                       ", max is " +
+                                                       std::to_string(kMaxCaseNameLen)));
+  } else {
+    c.name = *xdr::StringM<60>::try_from(std::string_view(ident.text));
+  }
+  return c;
+}
+
+TokenStream derive_type_enum_int(const TokenStream& crate_path, const toolkit::Visibility& vis,
+                                 const TokenTree& ident,
+                                 const std::vector<toolkit::Attribute>& attrs,
+                                 const std::vector<toolkit::Variant>& variants, bool spec,
+                                 const std::optional<std::string>& lib) {
+  toolkit::Errors errors;
+  std::vector<xdr::ScSpecUdtEnumCaseV0> cases;
+  std::vector<TokenStream> values, names;
+  cases.reserve(variants.size());
+  values.reserve(variants.size());
+  names.reserve(variants.size());
+  for (const toolkit::Variant& v : variants) {
+    IntEnumCase c = int_enum_case(v, errors);
+    values.push_back({c.literal});
+    names.push_back({*v.ident});
+    cases.push_back(xdr::ScSpecUdtEnumCaseV0{std::move(c.doc), std::move(c.name), c.value});
+  }
+  if (!errors.empty()) return toolkit::to_compile_errors(errors);
+
+  TokenStream out;
+  if (spec) out = enum_spec_tokens(ident, attrs, lib, std::move(cases));
+  toolkit::quote_into(
+      out,
+      "const _: () = { fn assert_copy(v: $T) -> impl Copy { v } };"
+      "impl $C::TryFromVal<$C::Env, $C::Val> for $T {"
+      "  type Error = $C::ConversionError;"
+      "  #[inline(always)]"
+      "  fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {"
+      "    use $C::TryIntoVal;"
+      "    let discriminant: u32 = val.try_into_val(env)?;"
+      "    Ok(match discriminant {"
+      "      $($value => Self::$V,)*"
+      "      _ => Err($C::ConversionError {})?,"
+      "    })"
+      "  }"
+      "}"
+      "impl $C::TryFromVal<$C::Env, $T> for $C::Val {"
+      "  type Error = $C::ConversionError;"
+      "  #[inline(always)]"
+      "  fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {"
+      "    Ok(match val {"
+      "      $($T::$V => $value.into(),)*"
+      "    })"
+      "  }"
+      "}"
+      "impl $C::TryFromVal<$C::Env, $C::xdr::ScVal> for $T {"
+      "  type Error = $C::xdr::Error;"
+      "  #[inline(always)]"
+      "  fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> Result<Self, $C::xdr::Error> {"
+      "    if let $C::xdr::ScVal::U32(discriminant) = val {"
+      "      Ok(match *discriminant {"
+      "        $($value => Self::$V,)*"
+      "        _ => Err($C::xdr::Error::Invalid)?,"
+      "      })"
+      "    } else {"
+      "      Err($C::xdr::Error::Invalid)"
+      "    }"
+      "  }"
+      "}"
+      "impl TryInto<$C::xdr::ScVal> for &$T {"
+      "  type Error = $C::xdr::Error;"
+      "  #[inline(always)]"
+      "  fn try_into(self) -> Result<$C::xdr::ScVal, $C::xdr::Error> { Ok((*self as u32).into()) }"
+      "}"
+      "impl TryInto<$C::xdr::ScVal> for $T {"
+      "  type Error = $C::xdr::Error;"
+      "  #[inline(always)]"
+      "  fn try_into(self) -> Result<$C::xdr::ScVal, $C::xdr::Error> { Ok((self as u32).into()) }"
+      "}",
+      {{"C", crate_path}, {"T", ident}, {"V", std::move(names)}, {"value", std::move(values)}});
+  toolkit::append(out, derive_arbitrary_enum_int(crate_path, vis, ident, variants));
+  return out;
+}
+
+}  // namespace quorvan::macros

@@ -1,0 +1,128 @@
+// Error enums: an enum every variant of which has an integer discriminant,
+// under `contracterror`. Each value is a contract error code: the enum
+// converts to and from the SDK's `Error` and `InvokeError`, and travels as a
+// host value through `Error`.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "macros/derive_enum_int.hpp"
+#include "macros/derive_type.hpp"
+#include "toolkit/quote.hpp"
+
+namespace quorvan::macros {
+
+using toolkit::TokenStream;
+using toolkit::TokenTree;
+
+TokenStream derive_type_error_enum_int(const TokenStream& crate_path, const TokenTree& ident,
+                                       const std::vector<toolkit::Attribute>& attrs,
+                                       const std::vector<toolkit::Variant>& variants, bool spec,
+                                       const std::optional<std::string>& lib) {
+  toolkit::Errors errors;
+  std::vector<xdr::ScSpecUdtErrorEnumCaseV0> cases;
+  std::vector<TokenStream> values, names;
+  cases.reserve(variants.size());
+  values.reserve(variants.size());
+  names.reserve(variants.size());
+  for (const toolkit::Variant& v : variants) {
+    IntEnumCase c = int_enum_case(v, errors);
+    values.push_back({c.literal});
+    names.push_back({*v.ident});
+    cases.push_back(xdr::ScSpecUdtErrorEnumCaseV0{std::move(c.doc), std::move(c.name), c.value});
+  }
+  if (!errors.empty()) return toolkit::to_compile_errors(errors);
+
+  TokenStream out;
+  if (spec) out = error_enum_spec_tokens(ident, attrs, lib, std::move(cases));
+  toolkit::quote_into(
+      out,
+      "const _: () = { fn assert_copy(v: $T) -> impl Copy { v } };"
+      "impl TryFrom<$C::Error> for $T {"
+      "  type Error = $C::Error;"
+      "  #[inline(always)]"
+      "  fn try_from(error: $C::Error) -> Result<Self, $C::Error> {"
+      "    if error.is_type($C::xdr::ScErrorType::Contract) {"
+      "      let discriminant = error.get_code();"
+      "      Ok(match discriminant {"
+      "        $($value => Self::$V,)*"
+      "        _ => return Err(error),"
+      "      })"
+      "    } else {"
+      "      Err(error)"
+      "    }"
+      "  }"
+      "}"
+      "impl TryFrom<&$C::Error> for $T {"
+      "  type Error = $C::Error;"
+      "  #[inline(always)]"
+      "  fn try_from(error: &$C::Error) -> Result<Self, $C::Error> {"
+      "    <_ as TryFrom<$C::Error>>::try_from(*error)"
+      "  }"
+      "}"
+      "impl From<$T> for $C::Error {"
+      "  #[inline(always)]"
+      "  fn from(val: $T) -> $C::Error {"
+      "    match val {"
+      "      $($T::$V => $C::Error::from_contract_error($value),)*"
+      "    }"
+      "  }"
+      "}"
+      "impl From<&$T> for $C::Error {"
+      "  #[inline(always)]"
+      "  fn from(val: &$T) -> $C::Error { <_ as From<$T>>::from(*val) }"
+      "}"
+      "impl TryFrom<$C::InvokeError> for $T {"
+      "  type Error = $C::InvokeError;"
+      "  #[inline(always)]"
+      "  fn try_from(error: $C::InvokeError) -> Result<Self, $C::InvokeError> {"
+      "    match error {"
+      "      $C::InvokeError::Abort => Err(error),"
+      "      $C::InvokeError::Contract(code) => Ok(match code {"
+      "        $($value => Self::$V,)*"
+      "        _ => return Err(error),"
+      "      }),"
+      "    }"
+      "  }"
+      "}"
+      "impl TryFrom<&$C::InvokeError> for $T {"
+      "  type Error = $C::InvokeError;"
+      "  #[inline(always)]"
+      "  fn try_from(error: &$C::InvokeError) -> Result<Self, $C::InvokeError> {"
+      "    <_ as TryFrom<$C::InvokeError>>::try_from(*error)"
+      "  }"
+      "}"
+      "impl From<$T> for $C::InvokeError {"
+      "  #[inline(always)]"
+      "  fn from(val: $T) -> $C::InvokeError {"
+      "    match val {"
+      "      $($T::$V => $C::InvokeError::Contract($value),)*"
+      "    }"
+      "  }"
+      "}"
+      "impl From<&$T> for $C::InvokeError {"
+      "  #[inline(always)]"
+      "  fn from(val: &$T) -> $C::InvokeError { <_ as From<$T>>::from(*val) }"
+      "}"
+      "impl $C::TryFromVal<$C::Env, $C::Val> for $T {"
+      "  type Error = $C::ConversionError;"
+      "  #[inline(always)]"
+      "  fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {"
+      "    use $C::TryIntoVal;"
+      "    let error: $C::Error = val.try_into_val(env)?;"
+      "    error.try_into().map_err(|_| $C::ConversionError)"
+      "  }"
+      "}"
+      "impl $C::TryFromVal<$C::Env, $T> for $C::Val {"
+      "  type Error = $C::ConversionError;"
+      "  #[inline(always)]"
+      "  fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {"
+      "    let error: $C::Error = val.into();"
+      "    Ok(error.into())"
+      "  }"
+      "}",
+      {{"C", crate_path}, {"T", ident}, {"V", std::move(names)}, {"value", std::move(values)}});
+  return out;
+}
+
+}  // namespace quorvan::macros
