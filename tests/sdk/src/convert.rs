@@ -12,6 +12,7 @@ use crate::xdr::{
     self, ScAddress, ScBytes, ScMap, ScMapEntry, ScString, ScSymbol, ScVal, ScVec, ToScVal,
 };
 use crate::{ConversionError, Error, Repr, TryFromVal, TryIntoVal, Val};
+use crate::types::Hash;
 
 /// Nesting budget of one conversion between `Val` and `ScVal`.
 pub(crate) struct Depth(u32);
@@ -360,6 +361,20 @@ impl<const N: usize> TryFromVal<Env, BytesN<N>> for Val {
     type Error = ConversionError;
     fn try_from_val(_env: &Env, x: &BytesN<N>) -> Result<Self, ConversionError> {
         Ok(x.to_val())
+    }
+}
+
+impl<const N: usize> TryFromVal<Env, Val> for Hash<N> {
+    type Error = ConversionError;
+    fn try_from_val(env: &Env, v: &Val) -> Result<Self, ConversionError> {
+        BytesN::try_from_val(env, v).map(Hash)
+    }
+}
+
+impl<const N: usize> TryFromVal<Env, Hash<N>> for Val {
+    type Error = ConversionError;
+    fn try_from_val(_env: &Env, x: &Hash<N>) -> Result<Self, ConversionError> {
+        Ok(x.0.to_val())
     }
 }
 
