@@ -108,7 +108,10 @@ fn panic_text(payload: Box<dyn std::any::Any + Send>) -> String {
     if let Some(s) = payload.downcast_ref::<String>() {
         return s.clone();
     }
-    payload.downcast_ref::<&str>().map(|s| s.to_string()).unwrap_or_default()
+    payload
+        .downcast_ref::<&str>()
+        .map(|s| s.to_string())
+        .unwrap_or_default()
 }
 
 #[test]
@@ -121,11 +124,23 @@ fn every_environment_form_through_the_client() {
     assert_eq!(client.add(&2, &3), 5);
     assert_eq!(client.try_add(&2, &3), Ok(Ok(5)));
     assert_eq!(client.balance_of_account(&who, &balances), -12);
-    assert_eq!(client.balance_of_account(&Address::generate(&env), &balances), 0);
+    assert_eq!(
+        client.balance_of_account(&Address::generate(&env), &balances),
+        0
+    );
     let twice = client.push_twice(&Vec::from_array(&env, [1u32]), &9);
-    assert_eq!(twice.try_iter().map(|x| x.unwrap()).collect::<std::vec::Vec<u32>>(), [1, 9, 9]);
+    assert_eq!(
+        twice
+            .try_iter()
+            .map(|x| x.unwrap())
+            .collect::<std::vec::Vec<u32>>(),
+        [1, 9, 9]
+    );
     assert_eq!(client.negate_without_env(&5), -5);
-    assert_eq!(client.try_negate_without_env(&i64::MIN.wrapping_add(1)), Ok(Ok(i64::MAX)));
+    assert_eq!(
+        client.try_negate_without_env(&i64::MIN.wrapping_add(1)),
+        Ok(Ok(i64::MAX))
+    );
     client.nothing();
     assert_eq!(client.try_nothing(), Ok(Ok(())));
 
@@ -169,7 +184,10 @@ fn wrong_argument_counts_panic() {
         }));
         assert_eq!(
             panic_text(r.unwrap_err()),
-            format!("invalid number of input arguments: {} expected, got 1", expected)
+            format!(
+                "invalid number of input arguments: {} expected, got 1",
+                expected
+            )
         );
     }
     #[allow(deprecated)]
@@ -186,14 +204,25 @@ fn check_auth_takes_a_hash_through_the_registry() {
     let payload = BytesN::from_array(&env, &[5u8; 32]);
     let call = |signature: [u8; 32]| {
         let signature = BytesN::from_array(&env, &signature);
-        Vault.call("__check_auth", env.clone(), &[payload.to_val(), signature.to_val()])
+        Vault.call(
+            "__check_auth",
+            env.clone(),
+            &[payload.to_val(), signature.to_val()],
+        )
     };
     assert_eq!(call([5u8; 32]), Some(Val::VOID));
-    assert_eq!(call([6u8; 32]), Some(Val::from(Error::from_contract_error(1))));
+    assert_eq!(
+        call([6u8; 32]),
+        Some(Val::from(Error::from_contract_error(1)))
+    );
     // A payload of another length is no `Hash<32>`.
     let short = BytesN::from_array(&env, &[5u8; 16]);
     let r = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| {
-        Vault.call("__check_auth", env.clone(), &[short.to_val(), payload.to_val()])
+        Vault.call(
+            "__check_auth",
+            env.clone(),
+            &[short.to_val(), payload.to_val()],
+        )
     }));
     assert!(r.is_err());
 }

@@ -4,6 +4,7 @@
 //! value without an environment fail with `xdr::Error::Invalid` when they would need one.
 
 use crate::env::{Env, Obj};
+use crate::types::Hash;
 use crate::types::{
     symbol_text_small, Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256,
     U256,
@@ -12,7 +13,6 @@ use crate::xdr::{
     self, ScAddress, ScBytes, ScMap, ScMapEntry, ScString, ScSymbol, ScVal, ScVec, ToScVal,
 };
 use crate::{ConversionError, Error, Repr, TryFromVal, TryIntoVal, Val};
-use crate::types::Hash;
 
 /// Nesting budget of one conversion between `Val` and `ScVal`.
 pub(crate) struct Depth(u32);
