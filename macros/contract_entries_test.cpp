@@ -9,6 +9,7 @@
 #include "macros/meta.hpp"
 #include "toolkit/error.hpp"
 #include "toolkit/printer.hpp"
+#include "toolkit/quote.hpp"
 #include "toolkit/test_support.hpp"
 
 namespace quorvan::macros {
@@ -235,6 +236,32 @@ TEST(ContractClient, ClientNamesThatAreNoIdentifiersPanic) {
   EXPECT_THROW(expand(Macro::contractclient, "name = \"my-client\"", "trait T {}"), toolkit::Panic);
   EXPECT_THROW(expand(Macro::contractclient, "name = \"my client\", impl_only", "trait T {}"),
                toolkit::Panic);
+}
+
+TEST(ContractEntries, DeepNestingIsAnErrorOrPassesThroughUnread) {
+  TokenStream deep = tokens("u32");
+  for (int i = 0; i < 1200; ++i) {
+    deep.push_back(toolkit::make_punct(','));
+    deep = {toolkit::make_group(toolkit::Delimiter::Parenthesis, deep)};
+  }
+  auto run = [](Macro m, std::string_view args, TokenStream item) {
+    Invocation inv;
+    inv.macro = m;
+    inv.args = tokens(args);
+    inv.item = std::move(item);
+    return m == Macro::contract ? expand_contract(inv) : expand_contractclient(inv);
+  };
+  // A parameter's type is read: one error, the item dropped.
+  TokenStream out = run(Macro::contractclient, "name = \"C\"",
+                        toolkit::quote("trait T { fn f(x: $t); }", {{"t", deep}}));
+  EXPECT_EQ(errors_of(out), std::vector<std::string>{toolkit::kNestingTooDeep});
+  out = run(Macro::contract, "", toolkit::quote("struct S { x: $t }", {{"t", deep}}));
+  EXPECT_EQ(errors_of(out), std::vector<std::string>{toolkit::kNestingTooDeep});
+  // A body is not read: it is passed on as it came.
+  out = run(Macro::contractclient, "name = \"C\", impl_only",
+            toolkit::quote("trait T { fn f() { $t } }", {{"t", deep}}));
+  EXPECT_TRUE(errors_of(out).empty());
+  EXPECT_TRUE(out.front().is_ident("trait"));
 }
 
 TEST(RustcVersion, MinorOfTheVersionText) {
