@@ -32,10 +32,14 @@ TokenTree module_name(const TokenTree& ident) {
 // clone of its own to borrow mutably: `&env` would not compile there.
 TokenStream env_arg(EnvParam env) {
   switch (env) {
-    case EnvParam::None: return {};
-    case EnvParam::Value: return toolkit::quote("env.clone(),");
-    case EnvParam::Ref: return toolkit::quote("&env,");
-    case EnvParam::RefMut: return toolkit::quote("&mut env.clone(),");
+    case EnvParam::None:
+      return {};
+    case EnvParam::Value:
+      return toolkit::quote("env.clone(),");
+    case EnvParam::Ref:
+      return toolkit::quote("&env,");
+    case EnvParam::RefMut:
+      return toolkit::quote("&mut env.clone(),");
   }
   return {};
 }
@@ -70,7 +74,8 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
         " <_ as $C::TryFromValForContractFn<$C::Env, $C::Val>>::try_from_val_for_contract_fn("
         " &env, &$a))",
         {{"a", name}, {"C", crate_path}}));
-    slice_args.push_back(toolkit::quote("args[$i]", {{"i", toolkit::make_suffixed_int(n, "usize")}}));
+    slice_args.push_back(
+        toolkit::quote("args[$i]", {{"i", toolkit::make_suffixed_int(n, "usize")}}));
   }
   if (!errors.empty()) return errors;
 

@@ -79,7 +79,8 @@ toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const Tok
       continue;
     }
     auto bounded = xdr::StringM<30>::try_from(std::string_view(name));
-    if (!bounded) errors.push_back(at_param(arg, "argument name too long, max length 30 characters"));
+    if (!bounded)
+      errors.push_back(at_param(arg, "argument name too long, max length 30 characters"));
     spec_inputs.back() = {{}, bounded ? std::move(*bounded) : xdr::StringM<30>{}, std::move(*type)};
   }
 
@@ -95,33 +96,40 @@ toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const Tok
 
   auto name = xdr::ScSymbol::try_from(ident.text);
   if (!name) {
-    errors.push_back(toolkit::error_at(ident.span, "contract function name is too long: " +
-                                                       std::to_string(ident.text.size()) +
-                                                       ", max is 32"));
+    errors.push_back(toolkit::error_at(
+        ident.span, "contract function name is too long: " + std::to_string(ident.text.size()) +
+                        ", max is 32"));
   }
-  auto bounded_inputs = xdr::VecM<xdr::ScSpecFunctionInputV0, kMaxParams>::try_from(std::move(spec_inputs));
+  auto bounded_inputs =
+      xdr::VecM<xdr::ScSpecFunctionInputV0, kMaxParams>::try_from(std::move(spec_inputs));
   if (!bounded_inputs) {
-    errors.push_back(at_param(inputs[kMaxParams],
-                              "contract function has too many parameters, max count 10 parameters"));
+    errors.push_back(at_param(
+        inputs[kMaxParams], "contract function has too many parameters, max count 10 parameters"));
+  }
+  // The entry is encoded even when there are errors (with the placeholders): a failure of the
+  // encoder stops the expansion first.
+  xdr::ScSpecEntry entry{
+      xdr::ScSpecFunctionV0{docs_from_attrs(attrs), name ? std::move(*name) : xdr::ScSymbol{},
+                            bounded_inputs ? std::move(*bounded_inputs)
+                                           : xdr::VecM<xdr::ScSpecFunctionInputV0, kMaxParams>{},
+                            *xdr::VecM<xdr::ScSpecTypeDef, 1>::try_from(std::move(outputs))}};
+  auto bytes = xdr::to_xdr(entry, kSpecLimits);
+  if (!bytes) {
+    toolkit::panic("called `Result::unwrap()` on an `Err` value: " +
+                   xdr::debug_string(bytes.error()));
   }
   if (!errors.empty()) return errors;
 
-  xdr::ScSpecEntry entry{xdr::ScSpecFunctionV0{
-      docs_from_attrs(attrs), std::move(*name), std::move(*bounded_inputs),
-      *xdr::VecM<xdr::ScSpecTypeDef, 1>::try_from(std::move(outputs))}};
-  auto bytes = xdr::to_xdr(entry, kSpecLimits);
-  if (!bytes) {
-    toolkit::panic("called `Result::unwrap()` on an `Err` value: " + xdr::debug_string(bytes.error()));
-  }
-
-  TokenTree static_name = toolkit::ident_from_text("__SPEC_XDR_FN_" + toolkit::to_upper(ident.text));
+  TokenTree static_name =
+      toolkit::ident_from_text("__SPEC_XDR_FN_" + toolkit::to_upper(ident.text));
   TokenTree spec_fn = toolkit::ident_from_text("spec_xdr_" + ident.text);
   TokenStream len = {toolkit::make_suffixed_int(bytes->size(), "usize")};
   std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   TokenStream own_attrs = attrs_tokens(attrs);
   TokenStream link_section;
   if (export_) {
-    link_section = toolkit::quote(R"(#[cfg_attr(target_family = "wasm", link_section = "contractspecv0")])");
+    link_section =
+        toolkit::quote(R"(#[cfg_attr(target_family = "wasm", link_section = "contractspecv0")])");
   }
   return toolkit::quote(
       "#[doc(hidden)]"

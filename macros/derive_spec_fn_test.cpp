@@ -41,7 +41,8 @@ std::string spec_bytes(const TokenStream& ts) {
 
 xdr::ScSpecFunctionV0 decoded(const TokenStream& ts) {
   std::string bytes = spec_bytes(ts);
-  auto entry = xdr::testing::decode<xdr::ScSpecEntry>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  auto entry =
+      xdr::testing::decode<xdr::ScSpecEntry>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   EXPECT_TRUE(entry.ok());
   if (!entry.ok()) return {};
   EXPECT_EQ(entry->discriminant(), xdr::ScSpecEntryKind::FunctionV0);
@@ -49,17 +50,20 @@ xdr::ScSpecFunctionV0 decoded(const TokenStream& ts) {
 }
 
 ScSpecTypeDef of(ScSpecType k) { return ScSpecTypeDef::of(k); }
-ScSpecTypeDef udt(std::string_view name) { return ScSpecTypeDef::make_udt(*xdr::StringM<60>::try_from(name)); }
+ScSpecTypeDef udt(std::string_view name) {
+  return ScSpecTypeDef::make_udt(*xdr::StringM<60>::try_from(name));
+}
 
 struct Input {
   std::string name;
   ScSpecTypeDef type;
 };
 
-xdr::ScSpecFunctionV0 function(std::string_view doc, std::string_view name, std::vector<Input> inputs,
-                               std::vector<ScSpecTypeDef> outputs) {
+xdr::ScSpecFunctionV0 function(std::string_view doc, std::string_view name,
+                               std::vector<Input> inputs, std::vector<ScSpecTypeDef> outputs) {
   std::vector<xdr::ScSpecFunctionInputV0> in;
-  for (Input& i : inputs) in.push_back({{}, *xdr::StringM<30>::try_from(std::string_view(i.name)), i.type});
+  for (Input& i : inputs)
+    in.push_back({{}, *xdr::StringM<30>::try_from(std::string_view(i.name)), i.type});
   return {*xdr::StringM<1024>::try_from(doc), *xdr::ScSymbol::try_from(name),
           *xdr::VecM<xdr::ScSpecFunctionInputV0, 10>::try_from(std::move(in)),
           *xdr::VecM<ScSpecTypeDef, 1>::try_from(std::move(outputs))};
@@ -114,7 +118,8 @@ TEST(DeriveFnSpec, WorkedExampleTokensAndBytes) {
               "#[cfg_attr(target_family=\"wasm\",link_section=\"contractspecv0\")]"
               "pubstatic__SPEC_XDR_FN_INCREMENT:[u8;56usize]=Counter::spec_xdr_increment();"
               "implCounter{#[allow(non_snake_case)]"
-              "pubconstfnspec_xdr_increment()->[u8;56usize]{*" + lit + "}}")
+              "pubconstfnspec_xdr_increment()->[u8;56usize]{*" +
+                  lit + "}}")
         << env;
   }
 }
@@ -130,10 +135,11 @@ TEST(DeriveFnSpec, EncodesTheEntry) {
        function("Hello\n\nWorld", "f", {}, {})},
       {"impl C { pub fn f(e: &mut quorvan_sdk::Env, a: Address, b: Vec<i64>) -> "
        "Result<Map<u32, bool>, Error> {} }",
-       function("", "f",
-                {{"a", of(ScSpecType::Address)}, {"b", ScSpecTypeDef::make_vec(of(ScSpecType::I64))}},
-                {ScSpecTypeDef::make_result(ScSpecTypeDef::make_map(u32, of(ScSpecType::Bool)),
-                                            of(ScSpecType::Error))})},
+       function(
+           "", "f",
+           {{"a", of(ScSpecType::Address)}, {"b", ScSpecTypeDef::make_vec(of(ScSpecType::I64))}},
+           {ScSpecTypeDef::make_result(ScSpecTypeDef::make_map(u32, of(ScSpecType::Bool)),
+                                       of(ScSpecType::Error))})},
       // An environment in a later place is an ordinary parameter.
       {"impl C { pub fn f(value: u32, env: Env) {} }",
        function("", "f", {{"value", u32}, {"env", udt("Env")}}, {})},
@@ -142,19 +148,28 @@ TEST(DeriveFnSpec, EncodesTheEntry) {
        function("", "f", {{"x", u32}, {"y", u32}, {"r#type", u32}}, {})},
       // Hash is admitted in the result, and in the first parameter of `__check_auth`.
       {"impl C { pub fn __check_auth(env: Env, payload: Hash<32>, sigs: Vec<u32>) -> Hash<16> {} }",
-       function("", "__check_auth",
-                {{"payload", ScSpecTypeDef::make_bytes_n(32)}, {"sigs", ScSpecTypeDef::make_vec(u32)}},
-                {ScSpecTypeDef::make_bytes_n(16)})},
+       function(
+           "", "__check_auth",
+           {{"payload", ScSpecTypeDef::make_bytes_n(32)}, {"sigs", ScSpecTypeDef::make_vec(u32)}},
+           {ScSpecTypeDef::make_bytes_n(16)})},
       {"impl C { pub fn __check_auth(payload: Hash<32>) {} }",
        function("", "__check_auth", {{"payload", ScSpecTypeDef::make_bytes_n(32)}}, {})},
       // The bounds: a 30-byte parameter name, a 32-byte function name, ten parameters.
-      {"impl C { pub fn " + std::string(32, 'f') + "(env: Env, " + std::string(30, 'p') + ": u32) {} }",
+      {"impl C { pub fn " + std::string(32, 'f') + "(env: Env, " + std::string(30, 'p') +
+           ": u32) {} }",
        function("", std::string(32, 'f'), {{std::string(30, 'p'), u32}}, {})},
-      {"impl C { pub fn f(env: Env, " + params("p", 1, 10) + ") {} }",
-       function("", "f",
-                {{"p1", u32}, {"p2", u32}, {"p3", u32}, {"p4", u32}, {"p5", u32}, {"p6", u32},
-                 {"p7", u32}, {"p8", u32}, {"p9", u32}, {"p10", u32}},
-                {})},
+      {"impl C { pub fn f(env: Env, " + params("p", 1, 10) + ") {} }", function("", "f",
+                                                                                {{"p1", u32},
+                                                                                 {"p2", u32},
+                                                                                 {"p3", u32},
+                                                                                 {"p4", u32},
+                                                                                 {"p5", u32},
+                                                                                 {"p6", u32},
+                                                                                 {"p7", u32},
+                                                                                 {"p8", u32},
+                                                                                 {"p9", u32},
+                                                                                 {"p10", u32}},
+                                                                                {})},
   };
   for (const Case& c : cases) {
     auto out = spec_of(tokens(c.item));
@@ -180,7 +195,8 @@ TEST(DeriveFnSpec, GathersEveryErrorOfTheFunctionInOrder) {
     std::vector<Want> want;
   };
   const std::vector<Case> cases = {
-      {"impl C { pub fn f(&self, x: u32) {} }", {{"self argument not supported", "&", 0, "self", 0}}},
+      {"impl C { pub fn f(&self, x: u32) {} }",
+       {{"self argument not supported", "&", 0, "self", 0}}},
       {"impl C { pub fn f(env: Env, _: u32) {} }", {{"argument not supported", "_", 0, "u32", 0}}},
       {"impl C { pub fn f((a, b): (u32, &u32)) {} }",
        {{"argument not supported", "(", 1, "(", 2}, {"unsupported type", "&", 0, "u32", 1}}},
@@ -195,9 +211,11 @@ TEST(DeriveFnSpec, GathersEveryErrorOfTheFunctionInOrder) {
        {{"incorrect number of generic arguments, expect one for Vec<T>", "Vec", 0, ">", 1}}},
       // Eleven parameters after the environment: the error stands on the eleventh as written.
       {"impl C { pub fn f(env: Env, " + params("p", 1, 11) + ") {} }",
-       {{"contract function has too many parameters, max count 10 parameters", "p10", 0, "u32", 9}}},
+       {{"contract function has too many parameters, max count 10 parameters", "p10", 0, "u32",
+         9}}},
       {"impl C { pub fn f(" + params("p", 1, 11) + ") {} }",
-       {{"contract function has too many parameters, max count 10 parameters", "p11", 0, "u32", 10}}},
+       {{"contract function has too many parameters, max count 10 parameters", "p11", 0, "u32",
+         10}}},
       // Parameters in order (pattern before type), then the result, the name, the count.
       {"impl C { pub fn " + kLongName + "(&self, _: Hash<32>, " + params("p", 1, 9) +
            ") -> Option<u32, u32> {} }",
@@ -208,7 +226,8 @@ TEST(DeriveFnSpec, GathersEveryErrorOfTheFunctionInOrder) {
         {"contract function name is too long: 33, max is 32", kLongName, 0, kLongName, 0},
         {"contract function has too many parameters, max count 10 parameters", "p9", 0, "u32", 8}}},
       // Hash only in the first parameter after the environment, and only in `__check_auth`.
-      {"impl C { pub fn __check_auth(env: Env, a: u32, b: Hash<32>) {} }", {{kHash, "Hash", 0, ">", 0}}},
+      {"impl C { pub fn __check_auth(env: Env, a: u32, b: Hash<32>) {} }",
+       {{kHash, "Hash", 0, ">", 0}}},
       {"impl C { pub fn check(env: Env, b: Hash<32>) {} }", {{kHash, "Hash", 0, ">", 0}}},
       // `&&Env` is no environment: it is mapped, and fails.
       {"impl C { pub fn f(e: &&Env) {} }", {{"unsupported type", "&", 0, "Env", 0}}},
@@ -240,18 +259,19 @@ TEST(DeriveFnSpec, ExportFlagDecidesOnlyTheSectionAttribute) {
     EXPECT_NE(text.find("#[cfg(test)]#[doc=\"Doc\"]" + section + "pubstatic__SPEC_XDR_FN_STRASSE:"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("#[allow(non_snake_case)]#[cfg(test)]#[doc=\"Doc\"]pubconstfnspec_xdr_straße()"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("#[allow(non_snake_case)]#[cfg(test)]#[doc=\"Doc\"]pubconstfnspec_xdr_straße()"),
+        std::string::npos)
         << text;
     EXPECT_TRUE(decoded(*out) == function("Doc", "straße", {}, {}));
   }
 }
 
 TEST(DeriveFnSpec, PanicsOnRawNamesAndEntriesTooDeepToEncode) {
-  auto nested = [](int n) {
+  auto nested = [](int n, std::string params = "") {
     std::string t = "u32";
     for (int i = 0; i < n; ++i) t = "Option<" + t + ">";
-    return "impl C { pub fn f() -> " + t + " {} }";
+    return "impl C { pub fn f(" + params + ") -> " + t + " {} }";
   };
   struct Case {
     std::string item;
@@ -260,6 +280,8 @@ TEST(DeriveFnSpec, PanicsOnRawNamesAndEntriesTooDeepToEncode) {
   const Case cases[] = {
       {"impl C { pub fn r#type() {} }", "`\"__SPEC_XDR_FN_R#TYPE\"` is not a valid identifier"},
       {nested(124), "called `Result::unwrap()` on an `Err` value: DepthLimitExceeded"},
+      // The entry is encoded before the errors are looked at.
+      {nested(124, "&self"), "called `Result::unwrap()` on an `Err` value: DepthLimitExceeded"},
       {nested(123), ""},
   };
   for (const Case& c : cases) {

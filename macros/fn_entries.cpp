@@ -53,7 +53,8 @@ TokenStream expand_contractspecfn(const Invocation& inv) {
   TokenStream out = inv.item;
   TokenStream derived;
   for (const Fn& f : item->fns()) {
-    auto spec = derive_fn_spec(target, f.ident(), f.attrs(), f.inputs(), f.declared_output(), export_);
+    auto spec =
+        derive_fn_spec(target, f.ident(), f.attrs(), f.inputs(), f.declared_output(), export_);
     if (!spec) {
       toolkit::append(out, toolkit::to_compile_errors(spec.errors()));
       return out;
@@ -101,8 +102,8 @@ TokenStream expand_contractimpl(const Invocation& inv) {
        {"self_type", toolkit::make_str_literal(self_type_text)}});
   toolkit::append(out, toolkit::to_tokens(*impl));
   toolkit::append(out, wrappers);
-  toolkit::append(out, derive_contract_function_registration_ctor(crate_path, self_type,
-                                                                  trait_ident, fns));
+  toolkit::append(
+      out, derive_contract_function_registration_ctor(crate_path, self_type, trait_ident, fns));
   return out;
 }
 

@@ -86,12 +86,13 @@ TEST(ContractImpl, EmitsAttributesBlockWrappersAndRegistration) {
   std::string text = run_text(Macro::contractimpl, "", item);
   const std::string head = compact(
       "#[quorvan_sdk::contractclient(crate_path = \"quorvan_sdk\", name = \"CounterClient\", "
-      "impl_only = true)] #[quorvan_sdk::contractspecfn(name = \"Counter\")]" + item +
-      "#[doc(hidden)] pub mod __a");
+      "impl_only = true)] #[quorvan_sdk::contractspecfn(name = \"Counter\")]" +
+      item + "#[doc(hidden)] pub mod __a");
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.find("mod__b"), std::string::npos);
   EXPECT_EQ(text.find("mod__c"), std::string::npos);
-  EXPECT_NE(text.find("fn__Counter__" + toolkit::sha256_hex("a") + "_ctor(){<Counter"), std::string::npos)
+  EXPECT_NE(text.find("fn__Counter__" + toolkit::sha256_hex("a") + "_ctor(){<Counter"),
+            std::string::npos)
       << text;
 
   // A trait impl: every method counts, and a one-word trait reaches the wrapper and the name.
@@ -99,7 +100,8 @@ TEST(ContractImpl, EmitsAttributesBlockWrappersAndRegistration) {
   EXPECT_NE(text.find("name=\"CounterClient\""), std::string::npos);
   EXPECT_NE(text.find("mod__b"), std::string::npos);
   EXPECT_NE(text.find("usesuper::Contract;"), std::string::npos);
-  EXPECT_NE(text.find("fn__Counter_Contract_" + toolkit::sha256_hex("a,b") + "_ctor"), std::string::npos);
+  EXPECT_NE(text.find("fn__Counter_Contract_" + toolkit::sha256_hex("a,b") + "_ctor"),
+            std::string::npos);
   text = run_text(Macro::contractimpl, "", "impl a::Contract for Counter { fn a() {} }");
   EXPECT_EQ(text.find("usesuper::Contract"), std::string::npos);
   EXPECT_NE(text.find("fn__Counter__" + toolkit::sha256_hex("a") + "_ctor"), std::string::npos);
@@ -112,8 +114,9 @@ TEST(ContractImpl, EmitsAttributesBlockWrappersAndRegistration) {
 
   // No contract functions: both attributes, the block and an empty registration.
   text = run_text(Macro::contractimpl, "", "impl Counter { fn private() {} }");
-  EXPECT_NE(text.find("implCounter{fnprivate(){}}#[doc(hidden)]#[quorvan_sdk::reexports_for_macros"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("implCounter{fnprivate(){}}#[doc(hidden)]#[quorvan_sdk::reexports_for_macros"),
+      std::string::npos);
   EXPECT_NE(text.find("_ctor(){}"), std::string::npos);
 }
 
@@ -126,11 +129,13 @@ TEST(ContractSpecFn, EmitsTheItemThenEveryFunctionsEntry) {
   EXPECT_NE(text.find("pubstatic__SPEC_XDR_FN_A:[u8;"), std::string::npos);
   EXPECT_NE(text.find("pubstatic__SPEC_XDR_FN_B:[u8;"), std::string::npos);
   EXPECT_EQ(text.find("link_section"), std::string::npos);
-  EXPECT_NE(run_text(Macro::contractspecfn, "name = \"Counter\"", "trait T { fn a(); }").find("link_section"),
+  EXPECT_NE(run_text(Macro::contractspecfn, "name = \"Counter\"", "trait T { fn a(); }")
+                .find("link_section"),
             std::string::npos);
   // No functions: the block alone.
-  EXPECT_EQ(run_text(Macro::contractspecfn, "name = \"Counter\"", "impl Counter { fn private() {} }"),
-            compact("impl Counter { fn private() {} }"));
+  EXPECT_EQ(
+      run_text(Macro::contractspecfn, "name = \"Counter\"", "impl Counter { fn private() {} }"),
+      compact("impl Counter { fn private() {} }"));
 }
 
 TEST(FnEntries, StopAtTheFirstFailingFunction) {
@@ -140,7 +145,8 @@ TEST(FnEntries, StopAtTheFirstFailingFunction) {
     TokenStream out = run(m, m == Macro::contractspecfn ? "name = \"Counter\"" : "", tokens(item));
     std::string text = compact(out);
     EXPECT_EQ(text.substr(0, compact(item).size()), compact(item)) << macro_name(m);
-    EXPECT_EQ(error_messages(out), (std::vector<std::string>{"self argument not supported", "unsupported type"}))
+    EXPECT_EQ(error_messages(out),
+              (std::vector<std::string>{"self argument not supported", "unsupported type"}))
         << macro_name(m);
     EXPECT_EQ(text.find("__a"), std::string::npos) << text;
     EXPECT_EQ(text.find("SPEC"), std::string::npos) << text;
@@ -159,8 +165,13 @@ TEST(FnEntries, ArgumentAndItemErrorsComeAlone) {
       {Macro::contractspecfn, "", "impl C {}", {"Missing field `name`"}},
       {Macro::contractspecfn, "name = C", "impl C {}", {"Unexpected type `path`"}},
       {Macro::contractspecfn, "name = \"C\"", "struct C;", {"expected `trait` or `impl`"}},
-      {Macro::contractspecfn, "name = \"C\"", "pub(crate) trait T {}", {"expected `trait` or `impl`"}},
-      {Macro::contractimpl, "crate = \"x\"", "impl C {}",
+      {Macro::contractspecfn,
+       "name = \"C\"",
+       "pub(crate) trait T {}",
+       {"expected `trait` or `impl`"}},
+      {Macro::contractimpl,
+       "crate = \"x\"",
+       "impl C {}",
        {"Unknown field: `crate`. Did you mean `crate_path`?"}},
       {Macro::contractimpl, "", "fn f() {}", {"expected `impl`"}},
   };

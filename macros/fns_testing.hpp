@@ -19,7 +19,9 @@ using toolkit::SpanId;
 using toolkit::TokenStream;
 using toolkit::TokenTree;
 
-inline TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
+inline TokenStream tokens(std::string_view text) {
+  return toolkit::test_support::lex_with_ids(text);
+}
 
 // Printed tokens without blanks, so that spacing does not matter.
 inline std::string compact(const TokenStream& ts) {
@@ -32,7 +34,8 @@ inline std::string compact(std::string_view text) { return compact(tokens(text))
 // The span of the n-th tree (from 0, preorder) whose text is `text`; groups
 // are named by their opening delimiter.
 inline SpanId span_of(const TokenStream& ts, std::string_view text, int n = 0) {
-  std::function<const TokenTree*(const TokenStream&)> walk = [&](const TokenStream& s) -> const TokenTree* {
+  std::function<const TokenTree*(const TokenStream&)> walk =
+      [&](const TokenStream& s) -> const TokenTree* {
     for (const TokenTree& t : s) {
       std::string key = t.text;
       if (t.is_group()) {
