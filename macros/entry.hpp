@@ -15,7 +15,15 @@ extern "C" {
 __attribute__((visibility("default"))) std::uint8_t* quorvan_macros_expand(
     const std::uint8_t* request, std::size_t len, std::size_t* response_len);
 
-// Releases a buffer returned by `quorvan_macros_expand`.
+// As `quorvan_macros_expand`, for output that the Rust compiler 1.`rustc_minor`
+// compiles instead of the one that built the library (tools and tests that
+// check the forms generated for older compilers; UINT32_MAX: any current one).
+__attribute__((visibility("default"))) std::uint8_t* quorvan_macros_expand_for_rustc(
+    const std::uint8_t* request, std::size_t len, std::uint32_t rustc_minor,
+    std::size_t* response_len);
+
+// Releases a buffer returned by `quorvan_macros_expand` or
+// `quorvan_macros_expand_for_rustc`.
 __attribute__((visibility("default"))) void quorvan_macros_free(std::uint8_t* response);
 
 }  // extern "C"

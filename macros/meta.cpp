@@ -52,6 +52,20 @@ std::string meta_static_name(std::string_view key) {
 std::string_view builtin_rsver() { return QUORVAN_RSVER; }
 std::string_view builtin_rssdkver() { return QUORVAN_RSSDKVER; }
 
+std::uint32_t rustc_minor_of(std::string_view version) {
+  if (version.substr(0, 2) != "1.") return kRustcLatest;
+  std::uint64_t minor = 0;
+  std::size_t i = 2;
+  for (; i < version.size() && version[i] >= '0' && version[i] <= '9'; ++i) {
+    minor = minor * 10 + static_cast<std::uint64_t>(version[i] - '0');
+    if (minor >= kRustcLatest) return kRustcLatest;
+  }
+  if (i == 2 || (i < version.size() && version[i] != '.' && version[i] != '-')) return kRustcLatest;
+  return static_cast<std::uint32_t>(minor);
+}
+
+std::uint32_t builtin_rustc_minor() { return rustc_minor_of(builtin_rsver()); }
+
 TokenStream expand_contractmeta(const Invocation& inv) {
   auto args = read_metadata_args(inv.item);
   if (!args) return toolkit::to_compile_errors(args.errors());

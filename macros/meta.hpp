@@ -4,6 +4,7 @@
 // built the contract through two `contractmeta!` invocations.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,13 @@ std::string meta_static_name(std::string_view key);
 // `contractmetabuiltin!` publishes, fixed when the library is built.
 std::string_view builtin_rsver();
 std::string_view builtin_rssdkver();
+
+// The minor version in a compiler version text "1.N..." ("1.63.0" gives 63),
+// kRustcLatest for any other text (the placeholder of a build without the
+// build script included).
+std::uint32_t rustc_minor_of(std::string_view version);
+// The same for the compiler that built the library, which is the one that
+// loads it and compiles its expansions.
+std::uint32_t builtin_rustc_minor();
 
 }  // namespace quorvan::macros

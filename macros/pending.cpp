@@ -15,11 +15,7 @@ toolkit::TokenStream not_available(Macro m) {
 #define QUORVAN_PENDING(name) \
   toolkit::TokenStream expand_##name(const Invocation&) { return not_available(Macro::name); }
 
-QUORVAN_PENDING(contractspecfn)
-QUORVAN_PENDING(contract)
-QUORVAN_PENDING(contractimpl)
 QUORVAN_PENDING(contractfile)
-QUORVAN_PENDING(contractclient)
 QUORVAN_PENDING(contractimport)
 
 }  // namespace quorvan::macros

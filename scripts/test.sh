@@ -37,15 +37,13 @@ step "Rust tests (stable toolchain)"
 cargo test --workspace --locked --target-dir target/stable
 
 # Compile-fail outputs are the stable compiler's; the oldest supported
-# compiler builds the crate and runs the run-time tests. The hand-written
-# expansion proof holds a registry static that needs a newer compiler.
+# compiler builds the crate and runs the run-time tests.
 step "Rust build and run tests (Debian's Rust 1.63)"
 debian_cargo() {
   env RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc TRYBUILD_SKIP=1 \
     /usr/bin/cargo "$@" --locked --target-dir target/debian
 }
-debian_cargo test --workspace --exclude quorvan_sdk
-debian_cargo test -p quorvan_sdk --lib --test host
+debian_cargo test --workspace
 
 step "Bridge splicing of macro fragments (benchmark crate's tests)"
 (cd bench/bridge && cargo test --locked --target-dir ../../target/bench-bridge)

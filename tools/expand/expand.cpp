@@ -1,7 +1,7 @@
 // quorvan-expand: expands this library's macro invocations in a Rust source
 // file the way the compiler would, and prints the result.
 //
-//   quorvan-expand [--one-level] [--manifest-dir DIR] FILE
+//   quorvan-expand [--one-level] [--manifest-dir DIR] [--rustc VERSION] FILE
 //
 // Every attribute invocation (`#[contracttype]`, `#[quorvan_sdk::contractimpl(..)]`, ...)
 // and function-like invocation (`symbol_short!("abc")`, ...) of the macro table
@@ -10,7 +10,9 @@
 // invocations that an expansion emits are expanded in turn unless
 // `--one-level` is given. Compile errors and panics are reported on stderr as
 // the compiler reports them, with file, line and column; the exit status is 1
-// when there were any.
+// when there were any. `--rustc 1.63` expands for that compiler (the forms
+// generated for compilers older than current ones); by default, for any
+// current one.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "macros/lib.hpp"
+#include "macros/meta.hpp"
 #include "tools/expand/invoke.hpp"
 #include "toolkit/lexer.hpp"
 #include "toolkit/literal.hpp"
@@ -44,6 +47,7 @@ struct Context {
   std::string file;
   std::vector<SourcePos> positions;  // by span id - 1
   std::optional<std::string> manifest_dir;
+  std::uint32_t rustc_minor = quorvan::macros::kRustcLatest;
   std::vector<Diagnostic> diagnostics;
 };
 
@@ -203,7 +207,7 @@ class Expander {
       if (t.is_punct(';') || t.is_group(Delimiter::Brace)) break;
     }
     for (std::size_t k = j; k < end; ++k) item.push_back(s[k]);
-    Invocation inv{*found, std::move(args), std::move(item), cx_.manifest_dir};
+    Invocation inv{*found, std::move(args), std::move(item), cx_.manifest_dir, cx_.rustc_minor};
     run(inv, s[found_at].span, out);
     return end;
   }
@@ -223,7 +227,7 @@ class Expander {
       for (std::size_t k = i; k < j; ++k) out.push_back(s[k]);
       return j;
     }
-    Invocation inv{*m, {}, s[j + 1].stream(), cx_.manifest_dir};
+    Invocation inv{*m, {}, s[j + 1].stream(), cx_.manifest_dir, cx_.rustc_minor};
     run(inv, s[i].span, out);
     std::size_t end = j + 2;
     // In item or statement position, `name!(...);` ends with its own `;`,
@@ -277,7 +281,7 @@ void collect_errors(Context& cx, const TokenStream& s, int depth = 0) {
 }
 
 int usage() {
-  std::cerr << "usage: quorvan-expand [--one-level] [--manifest-dir DIR] FILE\n";
+  std::cerr << "usage: quorvan-expand [--one-level] [--manifest-dir DIR] [--rustc VERSION] FILE\n";
   return 2;
 }
 
@@ -293,6 +297,9 @@ int main(int argc, char** argv) {
       one_level = true;
     } else if (a == "--manifest-dir" && i + 1 < argc) {
       cx.manifest_dir = argv[++i];
+    } else if (a == "--rustc" && i + 1 < argc) {
+      cx.rustc_minor = quorvan::macros::rustc_minor_of(argv[++i]);
+      if (cx.rustc_minor == quorvan::macros::kRustcLatest) return usage();
     } else if (!a.empty() && a[0] == '-') {
       return usage();
     } else if (cx.file.empty()) {

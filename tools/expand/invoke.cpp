@@ -55,8 +55,8 @@ std::variant<TokenStream, std::string> invoke(const macros::Invocation& inv) {
                                              inv.manifest_dir, inv.args, inv.item);
   std::size_t len = 0;
   std::unique_ptr<std::uint8_t, void (*)(std::uint8_t*)> response(
-      quorvan_macros_expand(reinterpret_cast<const std::uint8_t*>(request.data()), request.size(),
-                            &len),
+      quorvan_macros_expand_for_rustc(reinterpret_cast<const std::uint8_t*>(request.data()),
+                                      request.size(), inv.rustc_minor, &len),
       quorvan_macros_free);
   if (!response) return std::string("out of memory while expanding the macro");
 

@@ -1,5 +1,5 @@
 // Runs one invocation through the library's C entry, on the same wire as the
-// bridge.
+// bridge, for the compiler version the invocation names.
 #pragma once
 
 #include <string>

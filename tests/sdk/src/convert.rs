@@ -4,6 +4,7 @@
 //! value without an environment fail with `xdr::Error::Invalid` when they would need one.
 
 use crate::env::{Env, Obj};
+use crate::types::Hash;
 use crate::types::{
     symbol_text_small, Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256,
     U256,
@@ -360,6 +361,20 @@ impl<const N: usize> TryFromVal<Env, BytesN<N>> for Val {
     type Error = ConversionError;
     fn try_from_val(_env: &Env, x: &BytesN<N>) -> Result<Self, ConversionError> {
         Ok(x.to_val())
+    }
+}
+
+impl<const N: usize> TryFromVal<Env, Val> for Hash<N> {
+    type Error = ConversionError;
+    fn try_from_val(env: &Env, v: &Val) -> Result<Self, ConversionError> {
+        BytesN::try_from_val(env, v).map(Hash)
+    }
+}
+
+impl<const N: usize> TryFromVal<Env, Hash<N>> for Val {
+    type Error = ConversionError;
+    fn try_from_val(_env: &Env, x: &Hash<N>) -> Result<Self, ConversionError> {
+        Ok(x.0.to_val())
     }
 }
 

@@ -18,6 +18,8 @@ pub use types::{
     Address, Bytes, BytesN, Duration, Map, String, Symbol, Timepoint, Vec, I256, U256,
 };
 
+pub use types::Hash;
+
 /// The crates that generated start-up code names.
 pub mod reexports_for_macros {
     /// Functions that run before the test program's main code.

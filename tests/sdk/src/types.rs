@@ -406,6 +406,23 @@ impl<const N: usize> fmt::Debug for BytesN<N> {
     }
 }
 
+/// A digest of `N` bytes made by a secure hash function. Contracts only receive one (the payload
+/// of `__check_auth`); it converts from a host value as `BytesN<N>` does.
+#[derive(Clone, Debug, PartialEq, Eq, PartialOrd, Ord)]
+pub struct Hash<const N: usize>(pub(crate) BytesN<N>);
+
+impl<const N: usize> Hash<N> {
+    /// The digest's bytes.
+    pub fn to_bytes(&self) -> BytesN<N> {
+        self.0.clone()
+    }
+
+    /// The digest's bytes as an array.
+    pub fn to_array(&self) -> [u8; N] {
+        self.0.to_array()
+    }
+}
+
 /// A point in time, in seconds since the Unix epoch.
 #[derive(Clone, Copy, Debug, PartialEq, Eq, PartialOrd, Ord)]
 pub struct Timepoint(pub(crate) u64);
