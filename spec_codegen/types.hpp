@@ -5,10 +5,17 @@
 // (toolkit::panic), never a compile error.
 #pragma once
 
+#include <string>
+
 #include "toolkit/token.hpp"
 #include "xdr/spec.hpp"
 
 namespace quorvan::spec_codegen {
+
+// The text of a name converted strictly (`name.to_utf8_string()`), or, when
+// its bytes are not UTF-8, the panic of unwrapping that failure: "called
+// `Result::unwrap()` on an `Err` value: Utf8Error(...)".
+std::string unwrap_text(xdr::Result<std::string> text);
 
 // The Rust type syntax of a spec type: primitives bare (`u32`, `bool`, ...),
 // `Option<..>` and `Result<.., ..>` bare, other SDK types as
