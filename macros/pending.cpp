@@ -20,8 +20,6 @@ QUORVAN_PENDING(contract)
 QUORVAN_PENDING(contractimpl)
 QUORVAN_PENDING(contracttype)
 QUORVAN_PENDING(contracterror)
-QUORVAN_PENDING(contractfile)
 QUORVAN_PENDING(contractclient)
-QUORVAN_PENDING(contractimport)
 
 }  // namespace quorvan::macros
