@@ -11,9 +11,12 @@ constexpr xdr::Limits kLimits{500, 16777216};
 
 std::string to_string(const FromWasmError& e) {
   switch (e.kind) {
-    case FromWasmError::Kind::Read: return "reading wasm";
-    case FromWasmError::Kind::Parse: return "parsing contract spec";
-    case FromWasmError::Kind::NotFound: break;
+    case FromWasmError::Kind::Read:
+      return "reading wasm";
+    case FromWasmError::Kind::Parse:
+      return "parsing contract spec";
+    case FromWasmError::Kind::NotFound:
+      break;
   }
   return "contract spec not found";
 }

@@ -29,6 +29,7 @@ struct Case {
   std::vector<xdr::ScSpecEntry> entries = {};
 };
 
+// clang-format off
 std::vector<Case> cases() {
   const Bytes spec_section = custom("contractspecv0", kSpecA);
   return {
@@ -59,7 +60,8 @@ std::vector<Case> cases() {
             custom("contractspec", kSpecA), custom("", kSpecA)}),
        Kind::NotFound},
       {"spec name on a non-custom section",
-       cat({header(), section(1, cat({leb(14), Bytes{'c','o','n','t','r','a','c','t','s','p','e','c','v','0'}, kSpecA}))}),
+       cat({header(), section(1, cat({hex("0e" "636f6e7472616374 7370656376 30" /* contractspecv0 */),
+                                     kSpecA}))}),
        Kind::NotFound},
       {"empty spec section", cat({header(), custom("contractspecv0", {})}), std::nullopt, {}},
       {"two entries", cat({header(), custom("contractspecv0", kSpecAB)}), std::nullopt, {kA, kB}},
@@ -82,6 +84,7 @@ std::vector<Case> cases() {
        cat({header(), section(0x7F, {1, 2}), spec_section}), std::nullopt, {kA}},
   };
 }
+// clang-format on
 
 TEST(SpecReadTest, Fixtures) {
   for (const Case& c : cases()) {

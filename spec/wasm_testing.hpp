@@ -63,8 +63,8 @@ inline Bytes encode(const std::vector<xdr::ScSpecEntry>& entries) {
 // A module holding a type section, the spec section of `entries` and a
 // code-like section after it.
 inline Bytes module_with_spec(const std::vector<xdr::ScSpecEntry>& entries) {
-  return cat({header(), section(1, {0x01, 0x60, 0x00, 0x00}), custom("contractspecv0", encode(entries)),
-              section(10, {0x00})});
+  return cat({header(), section(1, {0x01, 0x60, 0x00, 0x00}),
+              custom("contractspecv0", encode(entries)), section(10, {0x00})});
 }
 
 // Small entries to build specs from.

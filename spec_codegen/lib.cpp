@@ -31,11 +31,11 @@ GenerateResult generate_from_wasm(std::span<const std::uint8_t> wasm, std::strin
 }
 
 TokenStream generate(const spec::Spec& spec, std::string_view file, std::string_view sha256) {
-  TokenStream out = toolkit::quote(
-      "pub const WASM: &[u8] = $C::contractfile!(file = $file, sha256 = $sha256);",
-      {{"C", toolkit::make_ident(macros::sdk::kCrateName)},
-       {"file", toolkit::make_str_literal(file)},
-       {"sha256", toolkit::make_str_literal(sha256)}});
+  TokenStream out =
+      toolkit::quote("pub const WASM: &[u8] = $C::contractfile!(file = $file, sha256 = $sha256);",
+                     {{"C", toolkit::make_ident(macros::sdk::kCrateName)},
+                      {"file", toolkit::make_str_literal(file)},
+                      {"sha256", toolkit::make_str_literal(sha256)}});
   toolkit::append(out, generate_without_file(spec));
   return out;
 }

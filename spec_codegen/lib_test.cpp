@@ -15,8 +15,8 @@ namespace quorvan::spec_codegen {
 namespace {
 
 using namespace spec::testing;
-using xdr::ScSpecTypeDef;
 using xdr::ScSpecType;
+using xdr::ScSpecTypeDef;
 using Kind = GenerateFromFileError::Kind;
 
 template <uint32_t N>
@@ -95,8 +95,7 @@ TEST(ImportTest, DigestIsCheckedFirstAndExactly) {
     }
     ASSERT_FALSE(got.ok()) << c.what;
     EXPECT_EQ(to_string(got.error()), *c.error) << c.what;
-    EXPECT_EQ(got.error().kind == Kind::VerifySha256,
-              c.error->starts_with("sha256")) << c.what;
+    EXPECT_EQ(got.error().kind == Kind::VerifySha256, c.error->starts_with("sha256")) << c.what;
   }
 }
 
@@ -108,8 +107,10 @@ TEST(ImportTest, EmptySpecGivesConstantAttributeAndEmptyTrait) {
   // text is kept as written.
   EXPECT_EQ(text(*got),
             "pub const WASM : & [u8] = quorvan_sdk::contractfile !(file = \"../x/m.wasm\" , "
-            "sha256 = \"" + toolkit::sha256_hex(module) + "\") ; "
-            "#[quorvan_sdk::contractclient(name = \"Client\")] pub trait Contract {}");
+            "sha256 = \"" +
+                toolkit::sha256_hex(module) +
+                "\") ; "
+                "#[quorvan_sdk::contractclient(name = \"Client\")] pub trait Contract {}");
 }
 
 TEST(ImportTest, TraitMethods) {
@@ -143,10 +144,8 @@ TEST(ImportTest, NamesThatAreNoIdentifiersPanic) {
 
 TEST(ImportTest, KindsInTheirOrderEachInSpecOrder) {
   spec::Spec spec = {
-      struct_entry("S1"),
-      {function("f1", {}, std::nullopt)},
-      enum_entry("E", "A", 1),
-      {function("f2", {}, std::nullopt)},
+      struct_entry("S1"),      {function("f1", {}, std::nullopt)},
+      enum_entry("E", "A", 1), {function("f2", {}, std::nullopt)},
       struct_entry("S2"),
   };
   std::string got = text(generate_without_file(spec));
@@ -156,7 +155,8 @@ TEST(ImportTest, KindsInTheirOrderEachInSpecOrder) {
   EXPECT_LT(at("fn f2"), at("struct S1"));
   EXPECT_LT(at("struct S1"), at("struct S2"));
   EXPECT_LT(at("struct S2"), at("enum E"));
-  EXPECT_TRUE(got.starts_with("#[quorvan_sdk::contractclient(name = \"Client\")] pub trait Contract"))
+  EXPECT_TRUE(
+      got.starts_with("#[quorvan_sdk::contractclient(name = \"Client\")] pub trait Contract"))
       << got;
 }
 

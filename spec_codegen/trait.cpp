@@ -35,19 +35,18 @@ TokenStream generate_trait(std::string_view name,
       inputs.push_back({name_ident(input.name)});
       types.push_back(generate_type_ident(input.type_));
     }
-    fn_inputs.push_back(toolkit::quote("$($input: $ty),*", {{"input", std::move(inputs)},
-                                                            {"ty", std::move(types)}}));
+    fn_inputs.push_back(toolkit::quote("$($input: $ty),*",
+                                       {{"input", std::move(inputs)}, {"ty", std::move(types)}}));
     auto result = f->outputs.to_option();
     fn_results.push_back(result ? toolkit::quote("-> $ty", {{"ty", generate_type_ident(*result)}})
                                 : TokenStream{});
   }
-  return toolkit::quote(
-      "pub trait $Trait { $(fn $name(env: $C::Env, $inputs) $result;)* }",
-      {{"Trait", toolkit::ident_from_text(name)},
-       {"C", toolkit::make_ident(macros::sdk::kCrateName)},
-       {"name", std::move(fn_names)},
-       {"inputs", std::move(fn_inputs)},
-       {"result", std::move(fn_results)}});
+  return toolkit::quote("pub trait $Trait { $(fn $name(env: $C::Env, $inputs) $result;)* }",
+                        {{"Trait", toolkit::ident_from_text(name)},
+                         {"C", toolkit::make_ident(macros::sdk::kCrateName)},
+                         {"name", std::move(fn_names)},
+                         {"inputs", std::move(fn_inputs)},
+                         {"result", std::move(fn_results)}});
 }
 
 }  // namespace quorvan::spec_codegen

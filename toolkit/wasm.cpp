@@ -66,7 +66,8 @@ WasmStep WasmReader::next(WasmSection& section) {
     failed_ = true;
     return WasmStep::Error;
   }
-  if (size > module_.size() - pos_) return fail("section extends past the end of the module", start);
+  if (size > module_.size() - pos_)
+    return fail("section extends past the end of the module", start);
 
   section = WasmSection{};
   section.id = id;
@@ -85,8 +86,8 @@ WasmStep WasmReader::next(WasmSection& section) {
     if (name_len > section.contents.size() - at) {
       return fail("custom section name extends past the end of its section", start);
     }
-    section.name = std::string_view(reinterpret_cast<const char*>(section.contents.data() + at),
-                                    name_len);
+    section.name =
+        std::string_view(reinterpret_cast<const char*>(section.contents.data() + at), name_len);
     section.data = section.contents.subspan(at + name_len);
   }
   return WasmStep::Section;
