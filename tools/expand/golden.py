@@ -2,7 +2,8 @@
 """Golden tests of quorvan-expand: for every testdata/expand/NAME.rs, the
 tool's stdout must equal NAME.out and its stderr NAME.err (paths shown
 relative to the test directory). A `fail_` prefix marks inputs that must
-make the tool exit with status 1; all others must exit with 0.
+make the tool exit with status 1; all others must exit with 0. A first line
+`// quorvan-expand: ARGS` passes ARGS (e.g. `--one-level`) to the tool.
 
     golden.py TOOL DIR            compare
     QUORVAN_BLESS=1 golden.py ... rewrite the expected files
@@ -21,7 +22,11 @@ def main() -> int:
         if not name.endswith(".rs"):
             continue
         stem = name[:-3]
-        run = subprocess.run([tool, name], cwd=directory, capture_output=True,
+        with open(os.path.join(directory, name)) as f:
+            first = f.readline()
+        directive = "// quorvan-expand:"
+        args = first[len(directive):].split() if first.startswith(directive) else []
+        run = subprocess.run([tool, *args, name], cwd=directory, capture_output=True,
                              env={**os.environ, "CARGO_MANIFEST_DIR": "."})
         want_rc = 1 if stem.startswith("fail_") else 0
         outputs = {"out": run.stdout.decode(), "err": run.stderr.decode()}
