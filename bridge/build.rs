@@ -14,7 +14,7 @@ use std::sync::Mutex;
 use std::time::SystemTime;
 
 /// Directories of the core, relative to the package root.
-pub const CORE_DIRS: &[&str] = &["toolkit", "xdr", "env_common", "macros"];
+pub const CORE_DIRS: &[&str] = &["toolkit", "xdr", "env_common", "spec", "spec_codegen", "macros"];
 
 #[allow(dead_code)]
 fn main() {

@@ -33,6 +33,17 @@ fi
 grep -E '^stat::number_of_executed_units|^Done' "$corpus.log" || tail -n 3 "$corpus.log"
 rm -rf "$corpus" "$corpus.log"
 
+step "Fuzz target of the import road: walker, spec reader, source generation (short run)"
+cmake --build --preset fuzz --target import_fuzz -j "$jobs"
+corpus=$(mktemp -d)
+if ! build/fuzz/fuzz/import_fuzz -max_total_time=20 -max_len=20000 -print_final_stats=1 \
+    "$corpus" fuzz/seeds/import > "$corpus.log" 2>&1; then
+  cat "$corpus.log"
+  exit 1
+fi
+grep -E '^stat::number_of_executed_units|^Done' "$corpus.log" || tail -n 3 "$corpus.log"
+rm -rf "$corpus" "$corpus.log"
+
 step "Rust tests (stable toolchain)"
 cargo test --workspace --locked --target-dir target/stable
 
