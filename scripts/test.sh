@@ -33,6 +33,9 @@ fi
 grep -E '^stat::number_of_executed_units|^Done' "$corpus.log" || tail -n 3 "$corpus.log"
 rm -rf "$corpus" "$corpus.log"
 
+step "Fuzz target of the macro entry, every macro of the table (short run, clang, ASan + UBSan)"
+fuzz/run.sh macros_fuzz 20
+
 step "Rust tests (stable toolchain)"
 cargo test --workspace --locked --target-dir target/stable
 
