@@ -1,7 +1,7 @@
 // quorvan-expand: expands this library's macro invocations in a Rust source
 // file the way the compiler would, and prints the result.
 //
-//   quorvan-expand [--one-level] [--manifest-dir DIR] FILE
+//   quorvan-expand [--one-level] [--no-rustfmt] [--manifest-dir DIR] FILE
 //
 // Every attribute invocation (`#[contracttype]`, `#[quorvan_sdk::contractimpl(..)]`, ...)
 // and function-like invocation (`symbol_short!("abc")`, ...) of the macro table
@@ -10,7 +10,9 @@
 // invocations that an expansion emits are expanded in turn unless
 // `--one-level` is given. Compile errors and panics are reported on stderr as
 // the compiler reports them, with file, line and column; the exit status is 1
-// when there were any.
+// when there were any. The code is formatted by `rustfmt` when it is on PATH
+// and takes it; otherwise, or with `--no-rustfmt`, it is laid out by the
+// toolkit's printer.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@
 
 #include "macros/lib.hpp"
 #include "tools/expand/invoke.hpp"
+#include "tools/expand/rustfmt.hpp"
 #include "toolkit/lexer.hpp"
 #include "toolkit/literal.hpp"
 #include "toolkit/printer.hpp"
@@ -277,7 +280,7 @@ void collect_errors(Context& cx, const TokenStream& s, int depth = 0) {
 }
 
 int usage() {
-  std::cerr << "usage: quorvan-expand [--one-level] [--manifest-dir DIR] FILE\n";
+  std::cerr << "usage: quorvan-expand [--one-level] [--no-rustfmt] [--manifest-dir DIR] FILE\n";
   return 2;
 }
 
@@ -285,12 +288,15 @@ int usage() {
 
 int main(int argc, char** argv) {
   bool one_level = false;
+  bool use_rustfmt = true;
   Context cx;
   if (const char* dir = std::getenv("CARGO_MANIFEST_DIR")) cx.manifest_dir = dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--one-level") {
       one_level = true;
+    } else if (a == "--no-rustfmt") {
+      use_rustfmt = false;
     } else if (a == "--manifest-dir" && i + 1 < argc) {
       cx.manifest_dir = argv[++i];
     } else if (!a.empty() && a[0] == '-') {
@@ -336,7 +342,14 @@ int main(int argc, char** argv) {
   }
 
   collect_errors(cx, tokens);
-  std::cout << print_pretty(tokens) << "\n";
+  std::string code = print_pretty(tokens);
+  std::optional<std::string> formatted;
+  if (use_rustfmt) formatted = quorvan::expand_tool::rustfmt(code);
+  if (formatted) {
+    std::cout << *formatted;
+  } else {
+    std::cout << code << "\n";
+  }
   for (const auto& d : cx.diagnostics) std::cerr << d.text;
   return cx.diagnostics.empty() ? 0 : 1;
 }

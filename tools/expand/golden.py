@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Golden tests of quorvan-expand: for every testdata/expand/NAME.rs, the
-tool's stdout must equal NAME.out and its stderr NAME.err (paths shown
-relative to the test directory). A `fail_` prefix marks inputs that must
+tool's stdout (laid out by the printer, never by rustfmt) must equal NAME.out
+and its stderr NAME.err (paths shown relative to the test directory). A `fail_` prefix marks inputs that must
 make the tool exit with status 1; all others must exit with 0.
 
     golden.py TOOL DIR            compare
@@ -21,7 +21,8 @@ def main() -> int:
         if not name.endswith(".rs"):
             continue
         stem = name[:-3]
-        run = subprocess.run([tool, name], cwd=directory, capture_output=True,
+        # The printer's own layout, whether or not rustfmt is installed.
+        run = subprocess.run([tool, "--no-rustfmt", name], cwd=directory, capture_output=True,
                              env={**os.environ, "CARGO_MANIFEST_DIR": "."})
         want_rc = 1 if stem.startswith("fail_") else 0
         outputs = {"out": run.stdout.decode(), "err": run.stderr.decode()}
