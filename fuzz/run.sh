@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds a fuzz target (clang, ASan + UBSan, the `fuzz` preset) and runs it on
 # one core for SECONDS, starting from its seeds in fuzz/seeds/NAME (TARGET
-# without `_fuzz`); prints the executions and the findings, and exits 1 when
-# there was one.
+# without `_fuzz`), with the dictionary fuzz/NAME.dict when there is one;
+# prints the executions and the findings, and exits 1 when there was one.
 #
 #   fuzz/run.sh TARGET SECONDS        e.g. fuzz/run.sh macros_fuzz 600
 #
@@ -35,9 +35,11 @@ mkdir -p "$findings"
 corpus=$(mktemp -d)
 log=$corpus.log
 trap 'rm -rf "$corpus" "$log"' EXIT
+dict=()
+[[ -f fuzz/${target%_fuzz}.dict ]] && dict=(-dict="fuzz/${target%_fuzz}.dict")
 status=0
 start=$SECONDS
-"$build/fuzz/$target" -max_total_time="$seconds" -max_len=20000 -timeout=10 \
+"$build/fuzz/$target" -max_total_time="$seconds" -max_len=20000 -timeout=10 "${dict[@]}" \
   -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
 
 executions=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
