@@ -21,28 +21,10 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-step "Fuzz target of the spec-section decoder (short run, clang, ASan + UBSan)"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target xdr_spec_fuzz -j "$jobs"
-corpus=$(mktemp -d)
-if ! build/fuzz/fuzz/xdr_spec_fuzz -max_total_time=20 -max_len=20000 -print_final_stats=1 \
-    "$corpus" fuzz/seeds/xdr_spec > "$corpus.log" 2>&1; then
-  cat "$corpus.log"
-  exit 1
-fi
-grep -E '^stat::number_of_executed_units|^Done' "$corpus.log" || tail -n 3 "$corpus.log"
-rm -rf "$corpus" "$corpus.log"
-
-step "Fuzz target of the import road: walker, spec reader, source generation (short run)"
-cmake --build --preset fuzz --target import_fuzz -j "$jobs"
-corpus=$(mktemp -d)
-if ! build/fuzz/fuzz/import_fuzz -max_total_time=20 -max_len=20000 -print_final_stats=1 \
-    "$corpus" fuzz/seeds/import > "$corpus.log" 2>&1; then
-  cat "$corpus.log"
-  exit 1
-fi
-grep -E '^stat::number_of_executed_units|^Done' "$corpus.log" || tail -n 3 "$corpus.log"
-rm -rf "$corpus" "$corpus.log"
+step "Fuzz targets, short runs (clang, ASan + UBSan): spec-section decoder, every macro of the table, the import road"
+fuzz/run.sh xdr_spec_fuzz 20
+fuzz/run.sh macros_fuzz 20
+fuzz/run.sh import_fuzz 20
 
 step "Rust tests (stable toolchain)"
 cargo test --workspace --locked --target-dir target/stable

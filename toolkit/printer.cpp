@@ -210,11 +210,25 @@ std::string print_pretty(const TokenStream& tokens) {
     }
     last = Last::Start;
   };
+  // Closer than the canonical form, as people write it: `,` and `;` right
+  // after what they end, `name!` and `#!` without a blank. After an alone
+  // punct the blank stays before `,` and `;`, so that the punct re-lexes
+  // alone.
+  auto tight = [&](const TokenTree& t) {
+    if (t.is_punct(',') || t.is_punct(';')) {
+      return last == Last::Word || last == Last::Keyword || last == Last::Group;
+    }
+    if (t.is_punct('!') && t.spacing == Spacing::Alone) {
+      return last == Last::Word || (last == Last::AlonePunct && punct == '#');
+    }
+    return false;
+  };
   auto begin_item = [&](const TokenTree& t, bool is_open) {
     if (line_start) {
       out.append(static_cast<std::size_t>(indent) * 4, ' ');
       line_start = false;
-    } else if (blank_before(last, punct, t, is_open, !is_open && starts_path_sep(t, w))) {
+    } else if (!(!is_open && tight(t)) &&
+               blank_before(last, punct, t, is_open, !is_open && starts_path_sep(t, w))) {
       out += ' ';
     }
   };

@@ -16,7 +16,10 @@ std::string print(const TokenTree& token);
 
 // The same text laid out on lines for people (the expand tool, golden
 // files): a line break after `;` and around brace groups, four blanks of
-// indentation per level.
+// indentation per level, and no blank before `,` and `;` or in `name!` and
+// `#!`. Re-lexing gives back the same trees, but for the spacing of a `#`
+// written alone before `!` (as in an inner doc comment), which comes back
+// joint.
 std::string print_pretty(const TokenStream& tokens);
 
 }  // namespace quorvan::toolkit

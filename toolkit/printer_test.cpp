@@ -15,15 +15,21 @@ TokenStream toks(std::string_view text) {
   return r.ok() ? *r : TokenStream{};
 }
 
-// Structural equality of trees: kind, text, spacing and delimiters.
-bool same(const TokenStream& a, const TokenStream& b) {
+// Structural equality of trees: kind, text, spacing and delimiters. The
+// pretty form prints `#!` tight, so there the spacing of a `#` before `!`
+// may differ.
+bool same(const TokenStream& a, const TokenStream& b, bool pretty = false) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const TokenTree& x = a[i];
     const TokenTree& y = b[i];
     if (x.kind != y.kind || x.text != y.text) return false;
-    if (x.is_punct() && x.spacing != y.spacing) return false;
-    if (x.is_group() && (x.delimiter != y.delimiter || !same(x.stream(), y.stream()))) return false;
+    bool hash_bang = pretty && x.is_punct('#') && i + 1 < a.size() && a[i + 1].is_punct('!');
+    if (x.is_punct() && x.spacing != y.spacing && !hash_bang) return false;
+    if (x.is_group() &&
+        (x.delimiter != y.delimiter || !same(x.stream(), y.stream(), pretty))) {
+      return false;
+    }
   }
   return true;
 }
@@ -87,10 +93,11 @@ TEST(PrinterTest, RoundTrip) {
   };
   for (const char* src : corpus) {
     TokenStream first = toks(src);
-    for (const auto& text : {print(first), print_pretty(first)}) {
+    for (bool pretty : {false, true}) {
+      std::string text = pretty ? print_pretty(first) : print(first);
       auto again = lex(text);
       ASSERT_TRUE(again.ok()) << text;
-      EXPECT_TRUE(same(first, *again)) << src << "\n=> " << text;
+      EXPECT_TRUE(same(first, *again, pretty)) << src << "\n=> " << text;
     }
   }
 }
@@ -113,10 +120,11 @@ TEST(PrinterTest, RoundTripOfRandomPieces) {
       EXPECT_FALSE(first.errors().front().message.empty());
       continue;
     }
-    for (const auto& text : {print(*first), print_pretty(*first)}) {
+    for (bool pretty : {false, true}) {
+      std::string text = pretty ? print_pretty(*first) : print(*first);
       auto again = lex(text);
       ASSERT_TRUE(again.ok()) << src << "\n=> " << text;
-      ASSERT_TRUE(same(*first, *again)) << src << "\n=> " << text;
+      ASSERT_TRUE(same(*first, *again, pretty)) << src << "\n=> " << text;
     }
   }
 }
@@ -127,22 +135,34 @@ TEST(PrinterTest, Pretty) {
                               " fn g() {} mod m { struct T; }")),
             "#[derive(Clone)]\n"
             "pub struct S {\n"
-            "    a : u32 , b : Vec < u8 >,\n"
+            "    a : u32, b : Vec < u8 >,\n"
             "}\n"
             "impl S {\n"
             "    fn f(& self) -> u32 {\n"
-            "        let x = [0u8 ; 4] ;\n"
+            "        let x = [0u8; 4];\n"
             "        x . len() as u32\n"
             "    }\n"
             "}\n"
             "fn g() {}\n"
             "mod m {\n"
-            "    struct T ;\n"
+            "    struct T;\n"
             "}\n");
   EXPECT_EQ(print_pretty(toks("if a { b } else { c };")),
-            "if a {\n    b\n} else {\n    c\n} ;\n");
+            "if a {\n    b\n} else {\n    c\n};\n");
   EXPECT_EQ(print_pretty(toks("match x { A => { 1 }, B => 2, }")),
-            "match x {\n    A => {\n        1\n    } ,\n    B => 2 ,\n}\n");
+            "match x {\n    A => {\n        1\n    },\n    B => 2,\n}\n");
+  // No blank inside `name!`, `#!` or `::`, nor before `,` and `;` (but after
+  // an alone punct, which must re-lex alone); operators keep theirs.
+  const std::pair<const char*, const char*> tight[] = {
+      {"macro_rules! m { () => {}; }", "macro_rules! m {\n    () => {};\n}\n"},
+      {"let v = vec![1, 2]; f!(x); g! {}", "let v = vec![1, 2];\nf!(x);\ng! {}\n"},
+      {"#![no_std]\n//! doc\nuse ::core::fmt;", "#![no_std]\n#![doc = \" doc\"]\nuse ::core::fmt;\n"},
+      {"return; break 'a; [x, &,] [& ,]", "return;\nbreak 'a;\n[x, &,][& ,]\n"},
+      {"a != b; x = a!= b", "a != b;\nx = a != b\n"},
+  };
+  for (const auto& [in, expected] : tight) {
+    EXPECT_EQ(print_pretty(toks(in)), expected) << in;
+  }
   EXPECT_EQ(print_pretty({}), "");
 }
 

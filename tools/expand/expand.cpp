@@ -1,7 +1,7 @@
 // quorvan-expand: expands this library's macro invocations in a Rust source
 // file the way the compiler would, and prints the result.
 //
-//   quorvan-expand [--one-level] [--manifest-dir DIR] [--rustc VERSION] FILE
+//   quorvan-expand [--one-level] [--no-rustfmt] [--manifest-dir DIR] [--rustc VERSION] FILE
 //
 // Every attribute invocation (`#[contracttype]`, `#[quorvan_sdk::contractimpl(..)]`, ...)
 // and function-like invocation (`symbol_short!("abc")`, ...) of the macro table
@@ -13,6 +13,9 @@
 // when there were any. `--rustc 1.63` expands for that compiler (the forms
 // generated for compilers older than current ones); by default, for any
 // current one.
+// The code is formatted by `rustfmt` when it is on PATH and takes it;
+// otherwise, or with `--no-rustfmt`, it is laid out by the toolkit's
+// printer.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +29,7 @@
 #include "macros/lib.hpp"
 #include "macros/meta.hpp"
 #include "tools/expand/invoke.hpp"
+#include "tools/expand/rustfmt.hpp"
 #include "toolkit/lexer.hpp"
 #include "toolkit/literal.hpp"
 #include "toolkit/printer.hpp"
@@ -281,7 +285,7 @@ void collect_errors(Context& cx, const TokenStream& s, int depth = 0) {
 }
 
 int usage() {
-  std::cerr << "usage: quorvan-expand [--one-level] [--manifest-dir DIR] [--rustc VERSION] FILE\n";
+  std::cerr << "usage: quorvan-expand [--one-level] [--no-rustfmt] [--manifest-dir DIR] [--rustc VERSION] FILE\n";
   return 2;
 }
 
@@ -289,12 +293,15 @@ int usage() {
 
 int main(int argc, char** argv) {
   bool one_level = false;
+  bool use_rustfmt = true;
   Context cx;
   if (const char* dir = std::getenv("CARGO_MANIFEST_DIR")) cx.manifest_dir = dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--one-level") {
       one_level = true;
+    } else if (a == "--no-rustfmt") {
+      use_rustfmt = false;
     } else if (a == "--manifest-dir" && i + 1 < argc) {
       cx.manifest_dir = argv[++i];
     } else if (a == "--rustc" && i + 1 < argc) {
@@ -343,7 +350,14 @@ int main(int argc, char** argv) {
   }
 
   collect_errors(cx, tokens);
-  std::cout << print_pretty(tokens) << "\n";
+  std::string code = print_pretty(tokens);
+  std::optional<std::string> formatted;
+  if (use_rustfmt) formatted = quorvan::expand_tool::rustfmt(code);
+  if (formatted) {
+    std::cout << *formatted;
+  } else {
+    std::cout << code << "\n";
+  }
   for (const auto& d : cx.diagnostics) std::cerr << d.text;
   return cx.diagnostics.empty() ? 0 : 1;
 }

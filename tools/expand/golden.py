@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Golden tests of quorvan-expand: for every testdata/expand/NAME.rs, the
-tool's stdout must equal NAME.out and its stderr NAME.err (paths shown
-relative to the test directory). A `fail_` prefix marks inputs that must
-make the tool exit with status 1; all others must exit with 0. An input whose
-first line is `// quorvan-expand: OPTIONS` runs with those options.
+tool's stdout (laid out by the printer, never by rustfmt) must equal NAME.out
+and its stderr NAME.err (paths shown relative to the test directory). A
+`fail_` prefix marks inputs that must make the tool exit with status 1; all
+others must exit with 0. An input whose first line is
+`// quorvan-expand: OPTIONS` runs with those options.
 
     golden.py TOOL DIR            compare
     QUORVAN_BLESS=1 golden.py ... rewrite the expected files
@@ -26,7 +27,8 @@ def main() -> int:
             first = f.readline()
         prefix = "// quorvan-expand:"
         options = first[len(prefix):].split() if first.startswith(prefix) else []
-        run = subprocess.run([tool, *options, name], cwd=directory, capture_output=True,
+        # The printer's own layout, whether or not rustfmt is installed.
+        run = subprocess.run([tool, "--no-rustfmt", *options, name], cwd=directory, capture_output=True,
                              env={**os.environ, "CARGO_MANIFEST_DIR": "."})
         want_rc = 1 if stem.startswith("fail_") else 0
         outputs = {"out": run.stdout.decode(), "err": run.stderr.decode()}
