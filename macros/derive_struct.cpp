@@ -19,14 +19,14 @@ using toolkit::TokenStream;
 constexpr std::size_t kMaxFieldName = 30;
 
 // What one field's step hands to the output, as parallel lists.
-struct Fields {
+struct FieldParts {
   std::vector<xdr::ScSpecUdtStructFieldV0> specs;
   std::vector<TokenStream> idents;  // `{field}`
   std::vector<TokenStream> names;   // `{name}`
   std::vector<TokenStream> indexes; // `{i}`
 };
 
-void field_step(const toolkit::Field& field, std::size_t i, Fields& out,
+void field_step(const toolkit::Field& field, std::size_t i, FieldParts& out,
                 toolkit::Errors& errors) {
   const toolkit::TokenTree& ident = field.ident;
   const std::string& name = ident.text;
@@ -161,7 +161,7 @@ TokenStream derive_type_struct(const TokenStream& crate_path, const toolkit::Vis
   });
 
   toolkit::Errors errors;
-  Fields parts;
+  FieldParts parts;
   for (std::size_t i = 0; i < sorted.size(); ++i) field_step(*sorted[i], i, parts, errors);
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
 
