@@ -68,21 +68,21 @@ TEST(ContractType, SpecFlagFromExportElseFromPlainPub) {
 }
 
 TEST(ContractType, StructsByFieldForm) {
-  EXPECT_TRUE(holds(after_item(contracttype("pub struct S {}"), "pub struct S {}"),
-                    "let map: MapObject"));
-  EXPECT_TRUE(holds(after_item(contracttype("pub struct S();"), "pub struct S();"),
-                    "let vec: VecObject"));
-  auto out = after_item(contracttype("#[derive(Clone)] pub struct U;"),
-                        "#[derive(Clone)] pub struct U;");
-  EXPECT_EQ(errors_of(out), (std::vector<EmittedError>{
-                                {"unit structs are not supported as contract types",
-                                 toolkit::kCallSite, toolkit::kCallSite}}));
+  EXPECT_TRUE(
+      holds(after_item(contracttype("pub struct S {}"), "pub struct S {}"), "let map: MapObject"));
+  EXPECT_TRUE(
+      holds(after_item(contracttype("pub struct S();"), "pub struct S();"), "let vec: VecObject"));
+  auto out =
+      after_item(contracttype("#[derive(Clone)] pub struct U;"), "#[derive(Clone)] pub struct U;");
+  EXPECT_EQ(errors_of(out),
+            (std::vector<EmittedError>{{"unit structs are not supported as contract types",
+                                        toolkit::kCallSite, toolkit::kCallSite}}));
 }
 
 TEST(ContractType, CrateAndLibArgumentsReachTheDerivation) {
   const char* source = "pub struct S { a: u32 }";
-  auto out = after_item(contracttype(source, "crate_path = \"::my::sdk\", lib = \"mylib\","),
-                        source);
+  auto out =
+      after_item(contracttype(source, "crate_path = \"::my::sdk\", lib = \"mylib\","), source);
   EXPECT_TRUE(holds(out, "impl ::my::sdk::TryFromVal<::my::sdk::Env, ::my::sdk::Val> for S"));
   auto entry = spec_entry(out);
   ASSERT_TRUE(entry);
@@ -100,8 +100,7 @@ TEST(ContractType, EnumsByTheirDiscriminants) {
   const Case cases[] = {
       {Macro::contracttype, "pub enum E { A, B(u32) }", xdr::ScSpecEntryKind::UdtUnionV0},
       {Macro::contracttype, "pub enum E { A = 1, B = 2 }", xdr::ScSpecEntryKind::UdtEnumV0},
-      {Macro::contracterror, "pub enum E { A = 1, B = 2 }",
-       xdr::ScSpecEntryKind::UdtErrorEnumV0},
+      {Macro::contracterror, "pub enum E { A = 1, B = 2 }", xdr::ScSpecEntryKind::UdtErrorEnumV0},
       // No variants at all: all of them (none) lack a discriminant, and all have one.
       {Macro::contracterror, "pub enum E {}", xdr::ScSpecEntryKind::UdtErrorEnumV0},
   };
