@@ -36,6 +36,8 @@ TEST(DeriveStruct, FieldsGoInTheByteOrderOfTheirNames) {
        "c: vals[2].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,"},
       // Bytes, not letters or numbers: upper case first, "a10" before "a9".
       {"a: u32, Z: u32, a9: u32, a10: u32", "\"Z\", \"a\", \"a10\", \"a9\"", "Z: vals[0]"},
+      // Unsigned bytes: the lead byte of "\u{e9}" (0xc3) sorts after 'z'.
+      {"\xc3\xa9: u32, z: u32", "\"z\", \"\xc3\xa9\"", "z: vals[0]"},
       // The raw prefix is part of the name ('r' sorts after 'q').
       {"r#type: u32, q: u32, s: u32", "\"q\", \"r#type\", \"s\"",
        "q: vals[0].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,"
