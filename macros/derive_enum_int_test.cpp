@@ -26,7 +26,7 @@ TokenStream derive(const toolkit::TypeItem& it, bool spec = false,
 TEST(IntEnumCase, DiscriminantsAndNames) {
   struct Case {
     std::string variant;
-    std::uint32_t value;              // when no error
+    std::uint32_t value;  // when no error
     std::vector<ShownError> errors;
   };
   const std::string n60 = std::string(60, 'N'), n61 = std::string(61, 'M');
@@ -39,20 +39,22 @@ TEST(IntEnumCase, DiscriminantsAndNames) {
       {"A = 7u8", 7, {}},
       {"A = 4294967296",
        0,
-       {{"unsupported discriminant value on enum variant, must be parseable as u32",
-         "4294967296", "4294967296"}}},
+       {{"unsupported discriminant value on enum variant, must be parseable as u32", "4294967296",
+         "4294967296"}}},
       {"A = -1", 0, {{"unsupported discriminant value on enum variant", "-", "1"}}},
       {"A = 1 + 1", 0, {{"unsupported discriminant value on enum variant", "1", "1"}}},
       {"A = 'a'", 0, {{"unsupported discriminant value on enum variant", "'a'", "'a'"}}},
       {"A = 1.0", 0, {{"unsupported discriminant value on enum variant", "1.0", "1.0"}}},
-      {"A = SOME_CONST", 0,
+      {"A = SOME_CONST",
+       0,
        {{"unsupported discriminant value on enum variant", "SOME_CONST", "SOME_CONST"}}},
       {"A = (1)", 0, {{"unsupported discriminant value on enum variant", "(1)", "(1)"}}},
       {"A = 1 as u32", 0, {{"unsupported discriminant value on enum variant", "1", "u32"}}},
       {n60 + " = 3", 3, {}},
       // Published as the empty name the case would be lost: an error instead.
       {n61 + " = 3", 3, {{"enum variant name is too long: 61, max is 60", n61, n61}}},
-      {n61 + " = -3", 0,
+      {n61 + " = -3",
+       0,
        {{"unsupported discriminant value on enum variant", "-", "3"},
         {"enum variant name is too long: 61, max is 60", n61, n61}}},
   };
@@ -74,10 +76,10 @@ TEST(DeriveEnumInt, ErrorsOfAllVariantsAndNothingElse) {
   const char* source = "pub enum E { A = 1, B = -1, C = 3, D = X }";
   toolkit::TypeItem it = item(source);
   for (bool spec : {false, true}) {
-    EXPECT_EQ(shown_errors(derive(it, spec), source),
-              (std::vector<ShownError>{
-                  {"unsupported discriminant value on enum variant", "-", "1"},
-                  {"unsupported discriminant value on enum variant", "X", "X"}}));
+    EXPECT_EQ(
+        shown_errors(derive(it, spec), source),
+        (std::vector<ShownError>{{"unsupported discriminant value on enum variant", "-", "1"},
+                                 {"unsupported discriminant value on enum variant", "X", "X"}}));
   }
 }
 
@@ -92,10 +94,9 @@ TEST(DeriveEnumInt, PublishedEntryAndTokens) {
   want.lib = sm<80>("lib");
   want.name = sm<60>("Level");
   // Equal values are not compared with each other.
-  want.cases = vm<Case, 50>({Case{sm<1024>("Low."), sm<60>("Low"), 1},
-                             Case{sm<1024>(""), sm<60>("High"), 16},
-                             Case{sm<1024>(""), sm<60>("Same"), 1},
-                             Case{sm<1024>(""), sm<60>("r#Raw"), 7}});
+  want.cases = vm<Case, 50>(
+      {Case{sm<1024>("Low."), sm<60>("Low"), 1}, Case{sm<1024>(""), sm<60>("High"), 16},
+       Case{sm<1024>(""), sm<60>("Same"), 1}, Case{sm<1024>(""), sm<60>("r#Raw"), 7}});
   EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
 
   std::string text = squeeze(out);

@@ -48,8 +48,7 @@ TEST(DeriveEnum, ChecksGatherEveryErrorInOrder) {
   const Case cases[] = {
       {"enum E {}", {{"enum E must have variants", "E", "E"}}},
       {"enum E { " + n32 + " }", {}},
-      {"enum E { " + n33 + " }",
-       {{"enum field name is too long: 33, max is 32", n33, n33}}},
+      {"enum E { " + n33 + " }", {{"enum field name is too long: 33, max is 32", n33, n33}}},
       {"enum E { " + wide + "(u32) }",
        {{"enum field name is too long: 34, max is 32", wide, wide}}},
       {"enum E { A, V() }", {{"enum variant V is unsupported 0-element tuple", "()", "()"}}},
@@ -58,8 +57,8 @@ TEST(DeriveEnum, ChecksGatherEveryErrorInOrder) {
       {"enum E { V {} }", {{"enum variant V has unsupported named fields", "{}", "{}"}}},
       {"enum E { V(" + fields(12) + ") }", {}},
       {"enum E { V(" + fields(13) + ") }",
-       {{"enum variant name V has too many tuple values, max 12 supported",
-         "(" + fields(13) + ")", "(" + fields(13) + ")"}}},
+       {{"enum variant name V has too many tuple values, max 12 supported", "(" + fields(13) + ")",
+         "(" + fields(13) + ")"}}},
       // Per variant: shape, then field types, then the count.
       {"enum E { " + named13 + " }",
        {{"enum variant V has unsupported named fields", "?", "?"},
@@ -109,12 +108,12 @@ TEST(DeriveEnum, PublishedEntry) {
   want.cases = vm<Case, 50>({
       Case{xdr::ScSpecUdtUnionCaseVoidV0{sm<1024>("Nothing."), sm<60>("None")}},
       Case{xdr::ScSpecUdtUnionCaseTupleV0{
-          sm<1024>(""), sm<60>("One"), vm<ScSpecTypeDef, 12>({ScSpecTypeDef::of(ScSpecType::U32)})}},
+          sm<1024>(""), sm<60>("One"),
+          vm<ScSpecTypeDef, 12>({ScSpecTypeDef::of(ScSpecType::U32)})}},
       Case{xdr::ScSpecUdtUnionCaseTupleV0{
           sm<1024>("Two of them."), sm<60>("Two"),
-          vm<ScSpecTypeDef, 12>(
-              {ScSpecTypeDef::make_vec(ScSpecTypeDef::make_udt(sm<60>("Point"))),
-               ScSpecTypeDef::make_option(ScSpecTypeDef::of(ScSpecType::I64))})}},
+          vm<ScSpecTypeDef, 12>({ScSpecTypeDef::make_vec(ScSpecTypeDef::make_udt(sm<60>("Point"))),
+                                 ScSpecTypeDef::make_option(ScSpecTypeDef::of(ScSpecType::I64))})}},
       // A raw identifier keeps its prefix in the case name.
       Case{xdr::ScSpecUdtUnionCaseVoidV0{sm<1024>(""), sm<60>("r#Raw")}},
   });

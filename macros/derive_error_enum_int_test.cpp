@@ -36,24 +36,26 @@ TEST(DeriveErrorEnumInt, ErrorsOfAllVariantsAndNothingElse) {
 }
 
 TEST(DeriveErrorEnumInt, PublishedEntryAndTokens) {
-  toolkit::TypeItem it = item("/// Failures.\npub enum E {\n  /// Too low.\n  Low = 1,\n  High = 2,\n}");
+  toolkit::TypeItem it =
+      item("/// Failures.\npub enum E {\n  /// Too low.\n  Low = 1,\n  High = 2,\n}");
   TokenStream out = derive(it, true, std::nullopt, "::my::sdk");
   using Case = xdr::ScSpecUdtErrorEnumCaseV0;
   xdr::ScSpecUdtErrorEnumV0 want;
   want.doc = sm<1024>("Failures.");
   want.lib = sm<80>("");
   want.name = sm<60>("E");
-  want.cases =
-      vm<Case, 50>({Case{sm<1024>("Too low."), sm<60>("Low"), 1}, Case{sm<1024>(""), sm<60>("High"), 2}});
+  want.cases = vm<Case, 50>(
+      {Case{sm<1024>("Too low."), sm<60>("Low"), 1}, Case{sm<1024>(""), sm<60>("High"), 2}});
   EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
 
   std::string text = squeeze(out);
   const std::string C = "::my::sdk";
   const std::string pieces[] = {
       "const_:()={fnassert_copy(v:E)->implCopy{v}};implTryFrom<" + C + "::Error>forE{",
-      "iferror.is_type(" + C + "::xdr::ScErrorType::Contract){letdiscriminant=error.get_code();"
-      "Ok(matchdiscriminant{1u32=>Self::Low,2u32=>Self::High,_=>returnErr(error),})}"
-      "else{Err(error)}",
+      "iferror.is_type(" + C +
+          "::xdr::ScErrorType::Contract){letdiscriminant=error.get_code();"
+          "Ok(matchdiscriminant{1u32=>Self::Low,2u32=>Self::High,_=>returnErr(error),})}"
+          "else{Err(error)}",
       "<_asTryFrom<" + C + "::Error>>::try_from(*error)",
       "matchval{E::Low=>" + C + "::Error::from_contract_error(1u32),E::High=>" + C +
           "::Error::from_contract_error(2u32),}",
