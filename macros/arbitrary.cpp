@@ -145,8 +145,8 @@ TokenStream derive_arbitrary_enum(const TokenStream& crate_path, const toolkit::
                          std::move(ctor));
 }
 
-TokenStream derive_arbitrary_enum_int(const TokenStream& crate_path,
-                                      const toolkit::Visibility& vis, const TokenTree& ident,
+TokenStream derive_arbitrary_enum_int(const TokenStream& crate_path, const toolkit::Visibility& vis,
+                                      const TokenTree& ident,
                                       const std::vector<toolkit::Variant>& variants) {
   TokenTree proto = arbitrary_proto_name(ident);
   std::vector<TokenStream> names;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "toolkit/lexer.hpp"
 #include "toolkit/parser.hpp"
@@ -31,27 +32,44 @@ toolkit::TypeItem item(std::string_view text) {
   return r.ok() ? std::move(*r) : toolkit::TypeItem{};
 }
 
+// `text` with every `$name` of `vars` replaced by its value.
+std::string fill(std::string text,
+                 std::initializer_list<std::pair<std::string_view, std::string_view>> vars) {
+  for (const auto& [name, value] : vars) {
+    std::string hole = "$" + std::string(name);
+    for (auto at = text.find(hole); at != std::string::npos; at = text.find(hole, at)) {
+      text.replace(at, hole.size(), value);
+      at += value.size();
+    }
+  }
+  return text;
+}
+
 // The block around a prototype declaration and construction, for type `T`
 // named `P` with visibility `vis`, under the crate path `C`.
-std::string block(std::string_view C, std::string_view vis, std::string_view T,
-                  std::string_view P, std::string_view decl, std::string_view ctor) {
-  std::string c(C), t(T), p(P);
-  return "const _: () = {"
-         "use " + c + "::testutils::arbitrary::std;"
-         "use " + c + "::testutils::arbitrary::arbitrary;"
-         "#[derive(" + c + "::testutils::arbitrary::arbitrary::Arbitrary)]"
-         "#[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]" +
-         std::string(vis) + " " + std::string(decl) +
-         "impl " + c + "::testutils::arbitrary::QuorvanArbitrary for " + t +
-         "{ type Prototype = " + p + "; }"
-         "impl " + c + "::TryFromVal<" + c + "::Env, " + p + "> for " + t + " {"
-         "type Error = " + c + "::ConversionError;"
-         "fn try_from_val(env: &" + c + "::Env, v: &" + p +
-         ") -> std::result::Result<Self, Self::Error> { Ok(" + std::string(ctor) + ") } } };";
+std::string block(std::string_view C, std::string_view vis, std::string_view T, std::string_view P,
+                  std::string_view decl, std::string_view ctor) {
+  return fill(
+      "const _: () = {"
+      "  use $C::testutils::arbitrary::std;"
+      "  use $C::testutils::arbitrary::arbitrary;"
+      "  #[derive($C::testutils::arbitrary::arbitrary::Arbitrary)]"
+      "  #[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]"
+      "  $vis $decl"
+      "  impl $C::testutils::arbitrary::QuorvanArbitrary for $T { type Prototype = $P; }"
+      "  impl $C::TryFromVal<$C::Env, $P> for $T {"
+      "    type Error = $C::ConversionError;"
+      "    fn try_from_val(env: &$C::Env, v: &$P) -> std::result::Result<Self, Self::Error> {"
+      "      Ok($ctor)"
+      "    }"
+      "  }"
+      "};",
+      {{"C", C}, {"vis", vis}, {"T", T}, {"P", P}, {"decl", decl}, {"ctor", ctor}});
 }
 
 std::string proto(std::string_view ty) {
-  return "<" + std::string(ty) + " as quorvan_sdk::testutils::arbitrary::QuorvanArbitrary>::Prototype";
+  return "<" + std::string(ty) +
+         " as quorvan_sdk::testutils::arbitrary::QuorvanArbitrary>::Prototype";
 }
 
 TEST(Arbitrary, BlocksOfEveryShape) {
@@ -73,8 +91,8 @@ TEST(Arbitrary, BlocksOfEveryShape) {
        "quorvan_sdk::IntoVal::into_val(&v.1, env), )"},
       {"struct Unit();", "", "ArbitraryUnit", "struct ArbitraryUnit ( );", "Unit ( )"},
       {"pub enum U { A, V(u32, i64), W(Point) }", "pub", "ArbitraryU",
-       "enum ArbitraryU { A, V(" + proto("u32") + ", " + proto("i64") + ",), W(" +
-           proto("Point") + ",), }",
+       "enum ArbitraryU { A, V(" + proto("u32") + ", " + proto("i64") + ",), W(" + proto("Point") +
+           ",), }",
        "match v { ArbitraryU::A => U::A, "
        "ArbitraryU::V(field_0, field_1,) => U::V(quorvan_sdk::IntoVal::into_val(field_0, env), "
        "quorvan_sdk::IntoVal::into_val(field_1, env),), "

@@ -55,7 +55,8 @@ CaseParts map_empty_variant(const CaseInput& in) {
       {"i", in.position},   {"name", in.name},
   };
   CaseParts parts;
-  parts.spec.value = xdr::ScSpecUdtUnionCaseVoidV0{docs_from_attrs(in.attrs), case_name(in.name_text)};
+  parts.spec.value =
+      xdr::ScSpecUdtUnionCaseVoidV0{docs_from_attrs(in.attrs), case_name(in.name_text)};
   parts.name = in.name;
   parts.host_decode = quote(
       "$i => {"
@@ -111,8 +112,8 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
   }
   // Pieces that repeat once per field without naming it.
   const std::vector<TokenStream> next_vals(
-      n, quote("iter.next().ok_or($C::ConversionError)??.try_into_val(env)?",
-               {{"C", in.crate_path}}));
+      n,
+      quote("iter.next().ok_or($C::ConversionError)??.try_into_val(env)?", {{"C", in.crate_path}}));
   const std::vector<TokenStream> val_types(n, quote("$C::Val", {{"C", in.crate_path}}));
 
   const toolkit::QuoteVars vars = {
@@ -168,20 +169,25 @@ CaseParts map_variant(const TokenStream& crate_path, const TokenTree& type_ident
   const TokenTree& vident = v.ident;
   const std::string& text = vident.text;
   if (text.size() > kMaxCaseNameLen) {
-    errors.push_back(toolkit::error_at(vident.span, "enum field name is too long: " +
-                                                        std::to_string(text.size()) + ", max is " +
-                                                        std::to_string(kMaxCaseNameLen)));
+    errors.push_back(toolkit::error_at(
+        vident.span, "enum field name is too long: " + std::to_string(text.size()) + ", max is " +
+                         std::to_string(kMaxCaseNameLen)));
   }
   const toolkit::Fields& fields = v.fields;
   if (fields.kind == toolkit::FieldsKind::Named) {
     errors.push_back(toolkit::error_over(fields.first(), fields.last(),
                                          "enum variant " + text + " has unsupported named fields"));
   } else if (fields.kind == toolkit::FieldsKind::Unnamed && fields.fields.empty()) {
-    errors.push_back(toolkit::error_over(fields.first(), fields.last(),
-                                         "enum variant " + text + " is unsupported 0-element tuple"));
+    errors.push_back(toolkit::error_over(
+        fields.first(), fields.last(), "enum variant " + text + " is unsupported 0-element tuple"));
   }
-  CaseInput in{crate_path, type_ident, toolkit::make_unsuffixed_int(i),
-               toolkit::make_str_literal(text), text, vident, v.attrs};
+  CaseInput in{crate_path,
+               type_ident,
+               toolkit::make_unsuffixed_int(i),
+               toolkit::make_str_literal(text),
+               text,
+               vident,
+               v.attrs};
   if (fields.kind == toolkit::FieldsKind::Unit) return map_empty_variant(in);
   return map_tuple_variant(in, fields, errors);
 }

@@ -53,10 +53,9 @@ IntEnumCase int_enum_case(const toolkit::Variant& variant, toolkit::Errors& erro
   if (ident.text.size() > kMaxCaseNameLen) {
     // Published as the empty name, the case would be lost to readers of the
     // spec: refuse it instead.
-    errors.push_back(toolkit::error_at(ident.span, "enum variant name is too long: " +
-                                                       std::to_string(ident.text.size()) +
-                                                       ", max is " +
-                                                       std::to_string(kMaxCaseNameLen)));
+    errors.push_back(toolkit::error_at(
+        ident.span, "enum variant name is too long: " + std::to_string(ident.text.size()) +
+                        ", max is " + std::to_string(kMaxCaseNameLen)));
   } else {
     c.name = *xdr::StringM<60>::try_from(std::string_view(ident.text));
   }

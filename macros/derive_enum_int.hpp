@@ -12,9 +12,9 @@ namespace quorvan::macros {
 
 // One case of an integer or error enum.
 struct IntEnumCase {
-  xdr::StringM<1024> doc;  // the variant's doc string
-  xdr::StringM<60> name;   // the variant's name text (`r#` kept); empty when too long
-  std::uint32_t value = 0;  // the discriminant; 0 when it was rejected
+  xdr::StringM<1024> doc;      // the variant's doc string
+  xdr::StringM<60> name;       // the variant's name text (`r#` kept); empty when too long
+  std::uint32_t value = 0;     // the discriminant; 0 when it was rejected
   toolkit::TokenTree literal;  // `value` as a `u32`-suffixed literal
 };
 

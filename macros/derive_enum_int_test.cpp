@@ -5,29 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "macros/derive_test_support.hpp"
 #include "macros/derive_type.hpp"
+#include "macros/type_test_support.hpp"
+#include "xdr/xdr_testing.hpp"
 
 namespace quorvan::macros {
 namespace {
 
-using namespace derive_test;
+using namespace type_test;
+using toolkit::TokenStream;
 using xdr::testing::sm;
 using xdr::testing::vm;
 
-const TokenStream kSdk = toolkit::test_support::lex_with_ids("quorvan_sdk");
-
-TokenStream derive(const Parsed& p, bool spec = false,
+TokenStream derive(const toolkit::TypeItem& it, bool spec = false,
                    const std::optional<std::string>& lib = std::nullopt) {
-  return derive_type_enum_int(kSdk, p.item.vis, p.item.ident, p.item.attrs, p.item.variants, spec,
-                              lib);
+  return derive_type_enum_int(crate_path(), it.vis, it.ident, it.attrs, it.variants, spec, lib);
 }
 
 // The same cases serve integer enums and error enums.
 TEST(IntEnumCase, DiscriminantsAndNames) {
   struct Case {
     std::string variant;
-    std::uint32_t value;              // when no error
+    std::uint32_t value;  // when no error
     std::vector<ShownError> errors;
   };
   const std::string n60 = std::string(60, 'N'), n61 = std::string(61, 'M');
@@ -40,66 +39,67 @@ TEST(IntEnumCase, DiscriminantsAndNames) {
       {"A = 7u8", 7, {}},
       {"A = 4294967296",
        0,
-       {{"unsupported discriminant value on enum variant, must be parseable as u32",
-         "4294967296", "4294967296"}}},
+       {{"unsupported discriminant value on enum variant, must be parseable as u32", "4294967296",
+         "4294967296"}}},
       {"A = -1", 0, {{"unsupported discriminant value on enum variant", "-", "1"}}},
       {"A = 1 + 1", 0, {{"unsupported discriminant value on enum variant", "1", "1"}}},
       {"A = 'a'", 0, {{"unsupported discriminant value on enum variant", "'a'", "'a'"}}},
       {"A = 1.0", 0, {{"unsupported discriminant value on enum variant", "1.0", "1.0"}}},
-      {"A = SOME_CONST", 0,
+      {"A = SOME_CONST",
+       0,
        {{"unsupported discriminant value on enum variant", "SOME_CONST", "SOME_CONST"}}},
       {"A = (1)", 0, {{"unsupported discriminant value on enum variant", "(1)", "(1)"}}},
       {"A = 1 as u32", 0, {{"unsupported discriminant value on enum variant", "1", "u32"}}},
       {n60 + " = 3", 3, {}},
       // Published as the empty name the case would be lost: an error instead.
       {n61 + " = 3", 3, {{"enum variant name is too long: 61, max is 60", n61, n61}}},
-      {n61 + " = -3", 0,
+      {n61 + " = -3",
+       0,
        {{"unsupported discriminant value on enum variant", "-", "3"},
         {"enum variant name is too long: 61, max is 60", n61, n61}}},
   };
   for (const Case& c : cases) {
-    Parsed p = parse("enum E { " + c.variant + " }");
-    ASSERT_EQ(p.item.variants.size(), 1u) << c.variant;
+    const std::string source = "enum E { " + c.variant + " }";
+    toolkit::TypeItem it = item(source);
+    ASSERT_EQ(it.variants.size(), 1u) << c.variant;
     toolkit::Errors errors;
-    IntEnumCase got = int_enum_case(p.item.variants[0], errors);
-    TokenStream shown = toolkit::to_compile_errors(errors);
-    std::vector<ShownError> got_errors = errors_of(shown, p);
-    EXPECT_EQ(got_errors, c.errors) << c.variant;
+    IntEnumCase got = int_enum_case(it.variants[0], errors);
+    EXPECT_EQ(shown_errors(toolkit::to_compile_errors(errors), source), c.errors) << c.variant;
     if (!c.errors.empty()) continue;
     EXPECT_EQ(got.value, c.value) << c.variant;
     EXPECT_EQ(toolkit::print(got.literal), std::to_string(c.value) + "u32");
-    EXPECT_EQ(got.name.as_ref(), p.item.variants[0].ident->text);
+    EXPECT_EQ(got.name.as_ref(), it.variants[0].ident->text);
   }
 }
 
 TEST(DeriveEnumInt, ErrorsOfAllVariantsAndNothingElse) {
-  Parsed p = parse("pub enum E { A = 1, B = -1, C = 3, D = X }");
+  const char* source = "pub enum E { A = 1, B = -1, C = 3, D = X }";
+  toolkit::TypeItem it = item(source);
   for (bool spec : {false, true}) {
-    EXPECT_EQ(errors_of(derive(p, spec), p),
-              (std::vector<ShownError>{
-                  {"unsupported discriminant value on enum variant", "-", "1"},
-                  {"unsupported discriminant value on enum variant", "X", "X"}}));
+    EXPECT_EQ(
+        shown_errors(derive(it, spec), source),
+        (std::vector<ShownError>{{"unsupported discriminant value on enum variant", "-", "1"},
+                                 {"unsupported discriminant value on enum variant", "X", "X"}}));
   }
 }
 
 TEST(DeriveEnumInt, PublishedEntryAndTokens) {
-  Parsed p = parse(
+  toolkit::TypeItem it = item(
       "/// Levels.\n#[derive(Clone, Copy)]\npub enum Level {\n  /// Low.\n  Low = 1,\n"
       "  High = 0x10,\n  Same = 1,\n  r#Raw = 7u8,\n}");
-  TokenStream out = derive(p, true, "lib");
+  TokenStream out = derive(it, true, "lib");
   using Case = xdr::ScSpecUdtEnumCaseV0;
   xdr::ScSpecUdtEnumV0 want;
   want.doc = sm<1024>("Levels.");
   want.lib = sm<80>("lib");
   want.name = sm<60>("Level");
   // Equal values are not compared with each other.
-  want.cases = vm<Case, 50>({Case{sm<1024>("Low."), sm<60>("Low"), 1},
-                             Case{sm<1024>(""), sm<60>("High"), 16},
-                             Case{sm<1024>(""), sm<60>("Same"), 1},
-                             Case{sm<1024>(""), sm<60>("r#Raw"), 7}});
-  EXPECT_TRUE(published_entry(out) == xdr::ScSpecEntry{want});
+  want.cases = vm<Case, 50>(
+      {Case{sm<1024>("Low."), sm<60>("Low"), 1}, Case{sm<1024>(""), sm<60>("High"), 16},
+       Case{sm<1024>(""), sm<60>("Same"), 1}, Case{sm<1024>(""), sm<60>("r#Raw"), 7}});
+  EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
 
-  std::string text = compact(out);
+  std::string text = squeeze(out);
   const char* pieces[] = {
       "pubstatic__SPEC_XDR_TYPE_LEVEL:[u8;",
       "const_:()={fnassert_copy(v:Level)->implCopy{v}};"
@@ -126,15 +126,15 @@ TEST(DeriveEnumInt, PublishedEntryAndTokens) {
   EXPECT_EQ(text.substr(text.size() - 2), "};");
 
   // Not exported: the copy assertion comes first.
-  EXPECT_EQ(compact(derive(p, false)).find("const_:()={fnassert_copy"), 0u);
+  EXPECT_EQ(squeeze(derive(it, false)).find("const_:()={fnassert_copy"), 0u);
 }
 
 TEST(DeriveEnumInt, CaseCountBoundsOnlyThePublishedEntry) {
   std::string src = "pub enum Many {";
   for (int i = 0; i < 51; ++i) src += " C" + std::to_string(i) + " = " + std::to_string(i) + ",";
-  Parsed p = parse(src + " }");
-  EXPECT_EQ(panic_of([&] { derive(p, false); }), "");
-  EXPECT_EQ(panic_of([&] { derive(p, true); }),
+  toolkit::TypeItem it = item(src + " }");
+  EXPECT_EQ(panic_of([&] { derive(it, false); }), std::nullopt);
+  EXPECT_EQ(panic_of([&] { derive(it, true); }),
             "called `Result::unwrap()` on an `Err` value: LengthExceedsMax");
 }
 

@@ -3,23 +3,22 @@
 #include <string>
 #include <vector>
 
-#include "macros/derive_test_support.hpp"
 #include "macros/derive_type.hpp"
+#include "macros/type_test_support.hpp"
+#include "xdr/xdr_testing.hpp"
 
 namespace quorvan::macros {
 namespace {
 
-using namespace derive_test;
+using namespace type_test;
+using toolkit::TokenStream;
 using xdr::testing::sm;
 using xdr::testing::vm;
 
-const TokenStream kSdk = toolkit::test_support::lex_with_ids("quorvan_sdk");
-
-TokenStream derive(const Parsed& p, bool spec = false,
+TokenStream derive(const toolkit::TypeItem& it, bool spec = false,
                    const std::optional<std::string>& lib = std::nullopt,
-                   const TokenStream& crate_path = kSdk) {
-  return derive_type_enum(crate_path, p.item.vis, p.item.ident, p.item.attrs, p.item.variants,
-                          spec, lib);
+                   const TokenStream& crate = crate_path()) {
+  return derive_type_enum(crate, it.vis, it.ident, it.attrs, it.variants, spec, lib);
 }
 
 std::string repeat(std::string_view s, int n) {
@@ -49,8 +48,7 @@ TEST(DeriveEnum, ChecksGatherEveryErrorInOrder) {
   const Case cases[] = {
       {"enum E {}", {{"enum E must have variants", "E", "E"}}},
       {"enum E { " + n32 + " }", {}},
-      {"enum E { " + n33 + " }",
-       {{"enum field name is too long: 33, max is 32", n33, n33}}},
+      {"enum E { " + n33 + " }", {{"enum field name is too long: 33, max is 32", n33, n33}}},
       {"enum E { " + wide + "(u32) }",
        {{"enum field name is too long: 34, max is 32", wide, wide}}},
       {"enum E { A, V() }", {{"enum variant V is unsupported 0-element tuple", "()", "()"}}},
@@ -59,8 +57,8 @@ TEST(DeriveEnum, ChecksGatherEveryErrorInOrder) {
       {"enum E { V {} }", {{"enum variant V has unsupported named fields", "{}", "{}"}}},
       {"enum E { V(" + fields(12) + ") }", {}},
       {"enum E { V(" + fields(13) + ") }",
-       {{"enum variant name V has too many tuple values, max 12 supported",
-         "(" + fields(13) + ")", "(" + fields(13) + ")"}}},
+       {{"enum variant name V has too many tuple values, max 12 supported", "(" + fields(13) + ")",
+         "(" + fields(13) + ")"}}},
       // Per variant: shape, then field types, then the count.
       {"enum E { " + named13 + " }",
        {{"enum variant V has unsupported named fields", "?", "?"},
@@ -74,20 +72,20 @@ TEST(DeriveEnum, ChecksGatherEveryErrorInOrder) {
         {"incorrect number of generic arguments, expect one for Vec<T>", "Vec", ">"}}},
   };
   for (const Case& c : cases) {
-    Parsed p = parse(c.input);
+    toolkit::TypeItem it = item(c.input);
     for (bool spec : {false, true}) {
-      TokenStream out = derive(p, spec);
+      TokenStream out = derive(it, spec);
       if (c.errors.empty()) {
-        EXPECT_NE(compact(out).find("implquorvan_sdk::TryFromVal"), std::string::npos) << c.input;
+        EXPECT_TRUE(holds(out, "impl quorvan_sdk::TryFromVal")) << c.input;
         continue;
       }
-      std::vector<ShownError> got = errors_of(out, p);
+      std::vector<ShownError> got = shown_errors(out, c.input);
       ASSERT_EQ(got.size(), c.errors.size()) << c.input;
       for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].message, c.errors[i].message) << c.input;
         if (c.errors[i].start != "?") {
-          EXPECT_EQ(compact(got[i].start), compact(c.errors[i].start)) << c.input;
-          EXPECT_EQ(compact(got[i].end), compact(c.errors[i].end)) << c.input;
+          EXPECT_EQ(squeeze(got[i].start), squeeze(c.errors[i].start)) << c.input;
+          EXPECT_EQ(squeeze(got[i].end), squeeze(c.errors[i].end)) << c.input;
         }
       }
     }
@@ -95,11 +93,11 @@ TEST(DeriveEnum, ChecksGatherEveryErrorInOrder) {
 }
 
 TEST(DeriveEnum, PublishedEntry) {
-  Parsed p = parse(
+  toolkit::TypeItem it = item(
       "/// A choice.\n/// Of three.\npub enum Choice {\n"
       "  /// Nothing.\n  None,\n  One(u32),\n  /// Two of them.\n  Two(Vec<Point>, Option<i64>),\n"
       "  r#Raw,\n}");
-  TokenStream out = derive(p, true, "mylib");
+  TokenStream out = derive(it, true, "mylib");
   xdr::ScSpecUdtUnionV0 want;
   want.doc = sm<1024>("A choice.\nOf three.");
   want.lib = sm<80>("mylib");
@@ -110,33 +108,32 @@ TEST(DeriveEnum, PublishedEntry) {
   want.cases = vm<Case, 50>({
       Case{xdr::ScSpecUdtUnionCaseVoidV0{sm<1024>("Nothing."), sm<60>("None")}},
       Case{xdr::ScSpecUdtUnionCaseTupleV0{
-          sm<1024>(""), sm<60>("One"), vm<ScSpecTypeDef, 12>({ScSpecTypeDef::of(ScSpecType::U32)})}},
+          sm<1024>(""), sm<60>("One"),
+          vm<ScSpecTypeDef, 12>({ScSpecTypeDef::of(ScSpecType::U32)})}},
       Case{xdr::ScSpecUdtUnionCaseTupleV0{
           sm<1024>("Two of them."), sm<60>("Two"),
-          vm<ScSpecTypeDef, 12>(
-              {ScSpecTypeDef::make_vec(ScSpecTypeDef::make_udt(sm<60>("Point"))),
-               ScSpecTypeDef::make_option(ScSpecTypeDef::of(ScSpecType::I64))})}},
+          vm<ScSpecTypeDef, 12>({ScSpecTypeDef::make_vec(ScSpecTypeDef::make_udt(sm<60>("Point"))),
+                                 ScSpecTypeDef::make_option(ScSpecTypeDef::of(ScSpecType::I64))})}},
       // A raw identifier keeps its prefix in the case name.
       Case{xdr::ScSpecUdtUnionCaseVoidV0{sm<1024>(""), sm<60>("r#Raw")}},
   });
-  EXPECT_TRUE(published_entry(out) == xdr::ScSpecEntry{want});
-  std::string text = compact(out);
+  EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
+  std::string text = squeeze(out);
   EXPECT_EQ(text.find("pubstatic__SPEC_XDR_TYPE_CHOICE:[u8;"), text.find("pubstatic"));
   EXPECT_NE(text.find(R"(constCASES:&'static[&'staticstr]=&["None","One","Two","r#Raw"];)"),
             std::string::npos);
 
   // Without the flag: no static, no spec_xdr; the conversions come first.
-  out = derive(p, false, "mylib");
-  EXPECT_FALSE(spec_bytes(out).has_value());
-  EXPECT_EQ(compact(out).find("spec_xdr"), std::string::npos);
-  EXPECT_EQ(compact(out).find("implquorvan_sdk::TryFromVal<quorvan_sdk::Env,quorvan_sdk::Val>"),
+  out = derive(it, false, "mylib");
+  EXPECT_FALSE(byte_string(out).has_value());
+  EXPECT_FALSE(holds(out, "spec_xdr"));
+  EXPECT_EQ(squeeze(out).find("implquorvan_sdk::TryFromVal<quorvan_sdk::Env,quorvan_sdk::Val>"),
             0u);
 }
 
 TEST(DeriveEnum, ArmsOfUnitAndTupleCases) {
-  Parsed p = parse("pub(crate) enum U { A, V(u32, i64) }");
-  TokenStream crate_path = toolkit::test_support::lex_with_ids("crate::sdk");
-  std::string text = compact(derive(p, false, std::nullopt, crate_path));
+  toolkit::TypeItem it = item("pub(crate) enum U { A, V(u32, i64) }");
+  std::string text = squeeze(derive(it, false, std::nullopt, crate_path("crate::sdk")));
   const char* pieces[] = {
       // Host decoding, keyed by position.
       "0=>{ifiter.len()>0{returnErr(crate::sdk::ConversionError);}Self::A},"
@@ -182,12 +179,12 @@ TEST(DeriveEnum, ArmsOfUnitAndTupleCases) {
 TEST(DeriveEnum, CaseCountBoundsOnlyThePublishedEntry) {
   std::string src = "pub enum Many {";
   for (int i = 0; i < 51; ++i) src += " C" + std::to_string(i) + ",";
-  Parsed p = parse(src + " }");
-  EXPECT_EQ(panic_of([&] { derive(p, false); }), "");
-  EXPECT_EQ(panic_of([&] { derive(p, true); }),
+  toolkit::TypeItem it = item(src + " }");
+  EXPECT_EQ(panic_of([&] { derive(it, false); }), std::nullopt);
+  EXPECT_EQ(panic_of([&] { derive(it, true); }),
             "called `Result::unwrap()` on an `Err` value: LengthExceedsMax");
-  p.item.variants.pop_back();
-  EXPECT_TRUE(spec_bytes(derive(p, true)).has_value());
+  it.variants.pop_back();
+  EXPECT_TRUE(byte_string(derive(it, true)).has_value());
 }
 
 }  // namespace

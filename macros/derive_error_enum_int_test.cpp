@@ -3,28 +3,30 @@
 #include <string>
 #include <vector>
 
-#include "macros/derive_test_support.hpp"
 #include "macros/derive_type.hpp"
+#include "macros/type_test_support.hpp"
+#include "xdr/xdr_testing.hpp"
 
 namespace quorvan::macros {
 namespace {
 
-using namespace derive_test;
+using namespace type_test;
+using toolkit::TokenStream;
 using xdr::testing::sm;
 using xdr::testing::vm;
 
-TokenStream derive(const Parsed& p, bool spec = false,
+TokenStream derive(const toolkit::TypeItem& it, bool spec = false,
                    const std::optional<std::string>& lib = std::nullopt,
-                   std::string_view crate_path = "quorvan_sdk") {
-  return derive_type_error_enum_int(toolkit::test_support::lex_with_ids(crate_path), p.item.ident,
-                                    p.item.attrs, p.item.variants, spec, lib);
+                   std::string_view crate = "quorvan_sdk") {
+  return derive_type_error_enum_int(crate_path(crate), it.ident, it.attrs, it.variants, spec, lib);
 }
 
 TEST(DeriveErrorEnumInt, ErrorsOfAllVariantsAndNothingElse) {
   const std::string n61(61, 'L');
-  Parsed p = parse("pub enum E { A = 1, B = 4294967296, " + n61 + " = 3, D = 2 * 2 }");
+  const std::string source = "pub enum E { A = 1, B = 4294967296, " + n61 + " = 3, D = 2 * 2 }";
+  toolkit::TypeItem it = item(source);
   for (bool spec : {false, true}) {
-    EXPECT_EQ(errors_of(derive(p, spec), p),
+    EXPECT_EQ(shown_errors(derive(it, spec), source),
               (std::vector<ShownError>{
                   {"unsupported discriminant value on enum variant, must be parseable as u32",
                    "4294967296", "4294967296"},
@@ -34,24 +36,26 @@ TEST(DeriveErrorEnumInt, ErrorsOfAllVariantsAndNothingElse) {
 }
 
 TEST(DeriveErrorEnumInt, PublishedEntryAndTokens) {
-  Parsed p = parse("/// Failures.\npub enum E {\n  /// Too low.\n  Low = 1,\n  High = 2,\n}");
-  TokenStream out = derive(p, true, std::nullopt, "::my::sdk");
+  toolkit::TypeItem it =
+      item("/// Failures.\npub enum E {\n  /// Too low.\n  Low = 1,\n  High = 2,\n}");
+  TokenStream out = derive(it, true, std::nullopt, "::my::sdk");
   using Case = xdr::ScSpecUdtErrorEnumCaseV0;
   xdr::ScSpecUdtErrorEnumV0 want;
   want.doc = sm<1024>("Failures.");
   want.lib = sm<80>("");
   want.name = sm<60>("E");
-  want.cases =
-      vm<Case, 50>({Case{sm<1024>("Too low."), sm<60>("Low"), 1}, Case{sm<1024>(""), sm<60>("High"), 2}});
-  EXPECT_TRUE(published_entry(out) == xdr::ScSpecEntry{want});
+  want.cases = vm<Case, 50>(
+      {Case{sm<1024>("Too low."), sm<60>("Low"), 1}, Case{sm<1024>(""), sm<60>("High"), 2}});
+  EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
 
-  std::string text = compact(out);
+  std::string text = squeeze(out);
   const std::string C = "::my::sdk";
   const std::string pieces[] = {
       "const_:()={fnassert_copy(v:E)->implCopy{v}};implTryFrom<" + C + "::Error>forE{",
-      "iferror.is_type(" + C + "::xdr::ScErrorType::Contract){letdiscriminant=error.get_code();"
-      "Ok(matchdiscriminant{1u32=>Self::Low,2u32=>Self::High,_=>returnErr(error),})}"
-      "else{Err(error)}",
+      "iferror.is_type(" + C +
+          "::xdr::ScErrorType::Contract){letdiscriminant=error.get_code();"
+          "Ok(matchdiscriminant{1u32=>Self::Low,2u32=>Self::High,_=>returnErr(error),})}"
+          "else{Err(error)}",
       "<_asTryFrom<" + C + "::Error>>::try_from(*error)",
       "matchval{E::Low=>" + C + "::Error::from_contract_error(1u32),E::High=>" + C +
           "::Error::from_contract_error(2u32),}",
@@ -75,12 +79,12 @@ TEST(DeriveErrorEnumInt, PublishedEntryAndTokens) {
 }
 
 TEST(DeriveErrorEnumInt, EmptyEnum) {
-  Parsed p = parse("pub enum E {}");
-  TokenStream out = derive(p, true);
+  toolkit::TypeItem it = item("pub enum E {}");
+  TokenStream out = derive(it, true);
   xdr::ScSpecUdtErrorEnumV0 want;
   want.name = sm<60>("E");
-  EXPECT_TRUE(published_entry(out) == xdr::ScSpecEntry{want});
-  std::string text = compact(out);
+  EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
+  std::string text = squeeze(out);
   EXPECT_NE(text.find("Ok(matchdiscriminant{_=>returnErr(error),})"), std::string::npos);
   EXPECT_NE(text.find("fnfrom(val:E)->quorvan_sdk::Error{matchval{}}"), std::string::npos);
   EXPECT_NE(text.find("fnfrom(val:E)->quorvan_sdk::InvokeError{matchval{}}"), std::string::npos);

@@ -19,14 +19,14 @@ using toolkit::TokenStream;
 constexpr std::size_t kMaxFieldName = 30;
 
 // What one field's step hands to the output, as parallel lists.
-struct Fields {
+struct FieldParts {
   std::vector<xdr::ScSpecUdtStructFieldV0> specs;
-  std::vector<TokenStream> idents;  // `{field}`
-  std::vector<TokenStream> names;   // `{name}`
-  std::vector<TokenStream> indexes; // `{i}`
+  std::vector<TokenStream> idents;   // `{field}`
+  std::vector<TokenStream> names;    // `{name}`
+  std::vector<TokenStream> indexes;  // `{i}`
 };
 
-void field_step(const toolkit::Field& field, std::size_t i, Fields& out,
+void field_step(const toolkit::Field& field, std::size_t i, FieldParts& out,
                 toolkit::Errors& errors) {
   const toolkit::TokenTree& ident = field.ident;
   const std::string& name = ident.text;
@@ -35,9 +35,9 @@ void field_step(const toolkit::Field& field, std::size_t i, Fields& out,
   if (auto n = xdr::StringM<30>::try_from(std::string_view(name))) {
     spec.name = std::move(*n);
   } else {
-    errors.push_back(toolkit::error_at(ident.span, "struct field name is too long: " +
-                                                       std::to_string(name.size()) +
-                                                       ", max is " + std::to_string(kMaxFieldName)));
+    errors.push_back(toolkit::error_at(
+        ident.span, "struct field name is too long: " + std::to_string(name.size()) + ", max is " +
+                        std::to_string(kMaxFieldName)));
   }
   spec.type_ = map_member_type(field.ty, errors);
   out.specs.push_back(std::move(spec));
@@ -84,8 +84,10 @@ impl $C::TryFromVal<$C::Env, $C::xdr::ScMap> for $T {
         map.validate()?;
         Ok(Self {
             $($field: {
-                let key: $C::xdr::ScVal =
-                    $C::xdr::ScSymbol($name.try_into().map_err(|_| $C::xdr::Error::Invalid)?).into();
+                let key: $C::xdr::ScVal = $C::xdr::ScSymbol(
+                    $name.try_into().map_err(|_| $C::xdr::Error::Invalid)?
+                )
+                .into();
                 let idx = map
                     .binary_search_by_key(&key, |entry| entry.key.clone())
                     .map_err(|_| $C::xdr::Error::Invalid)?;
@@ -115,7 +117,10 @@ impl TryFrom<&$T> for $C::xdr::ScMap {
         use $C::TryFromVal;
         $C::xdr::ScMap::sorted_from(alloc::vec![
             $($C::xdr::ScMapEntry {
-                key: $C::xdr::ScSymbol($name.try_into().map_err(|_| $C::xdr::Error::Invalid)?).into(),
+                key: $C::xdr::ScSymbol(
+                    $name.try_into().map_err(|_| $C::xdr::Error::Invalid)?
+                )
+                .into(),
                 val: (&val.$field).try_into().map_err(|_| $C::xdr::Error::Invalid)?,
             },)*
         ])
@@ -156,12 +161,13 @@ TokenStream derive_type_struct(const TokenStream& crate_path, const toolkit::Vis
   std::vector<const toolkit::Field*> sorted;
   sorted.reserve(fields.size());
   for (const toolkit::Field& f : fields) sorted.push_back(&f);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const toolkit::Field* a, const toolkit::Field* b) {
-    return a->ident->text < b->ident->text;
-  });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const toolkit::Field* a, const toolkit::Field* b) {
+                     return a->ident->text < b->ident->text;
+                   });
 
   toolkit::Errors errors;
-  Fields parts;
+  FieldParts parts;
   for (std::size_t i = 0; i < sorted.size(); ++i) field_step(*sorted[i], i, parts, errors);
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
 

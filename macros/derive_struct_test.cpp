@@ -35,8 +35,9 @@ TEST(DeriveStruct, FieldsGoInTheByteOrderOfTheirNames) {
        "b: vals[1].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,"
        "c: vals[2].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,"},
       // Bytes, not letters or numbers: upper case first, "a10" before "a9".
-      {"a: u32, Z: u32, a9: u32, a10: u32", "\"Z\", \"a\", \"a10\", \"a9\"",
-       "Z: vals[0]"},
+      {"a: u32, Z: u32, a9: u32, a10: u32", "\"Z\", \"a\", \"a10\", \"a9\"", "Z: vals[0]"},
+      // Unsigned bytes: the lead byte of "\u{e9}" (0xc3) sorts after 'z'.
+      {"\xc3\xa9: u32, z: u32", "\"z\", \"\xc3\xa9\"", "z: vals[0]"},
       // The raw prefix is part of the name ('r' sorts after 'q').
       {"r#type: u32, q: u32, s: u32", "\"q\", \"r#type\", \"s\"",
        "q: vals[0].try_into_val(env).map_err(|_| quorvan_sdk::ConversionError)?,"
@@ -53,8 +54,8 @@ TEST(DeriveStruct, FieldsGoInTheByteOrderOfTheirNames) {
 }
 
 TEST(DeriveStruct, SpecFieldsSortedPrototypeInDeclarationOrder) {
-  auto it = item(
-      "/// S.\npub struct S {\n/// Bee.\n b: Vec<u32>, a: Option<S>, #[doc = \"C\"] c: u32 }");
+  auto it =
+      item("/// S.\npub struct S {\n/// Bee.\n b: Vec<u32>, a: Option<S>, #[doc = \"C\"] c: u32 }");
   auto out = derive(it);
   auto entry = spec_entry(out);
   ASSERT_TRUE(entry);
@@ -96,8 +97,7 @@ TEST(DeriveStruct, OutputOrderSpecConversionsPrototype) {
 
 TEST(DeriveStruct, OneFieldExpandsToTheseConversions) {
   auto out = derive(item("struct S { a: u32 }"), false, "::c");
-  EXPECT_EQ(squeeze(out).substr(0, squeeze(out).find("const_")),
-            squeeze(R"(
+  EXPECT_EQ(squeeze(out).substr(0, squeeze(out).find("const_")), squeeze(R"(
 impl ::c::TryFromVal<::c::Env, ::c::Val> for S {
     type Error = ::c::ConversionError;
     fn try_from_val(env: &::c::Env, val: &::c::Val) -> Result<Self, ::c::ConversionError> {
@@ -192,7 +192,8 @@ TEST(DeriveStruct, GenericTypesAreNamedBare) {
   auto out = derive(item("pub struct G<T: Copy> where T: Clone { a: u32 }"));
   EXPECT_TRUE(errors_of(out).empty());
   EXPECT_TRUE(holds(out, "= G::spec_xdr();"));
-  EXPECT_TRUE(holds(out, "impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val> for G {"));
+  EXPECT_TRUE(
+      holds(out, "impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val> for G {"));
   EXPECT_TRUE(holds(out, "impl TryFrom<&G> for quorvan_sdk::xdr::ScMap {"));
 }
 

@@ -30,9 +30,10 @@ TEST(DeriveStructTuple, FieldsByPositionInDeclarationOrder) {
       {doc(""), name30("2"), ScSpecTypeDef(ScSpecTypeDef::Address{})},
   });
   EXPECT_EQ(*entry, xdr::ScSpecEntry{expected});
-  EXPECT_TRUE(holds(out, "Ok(Self { 0: vals[0].try_into_val(env).map_err(|_| ConversionError)?,"
-                         " 1: vals[1].try_into_val(env).map_err(|_| ConversionError)?,"
-                         " 2: vals[2].try_into_val(env).map_err(|_| ConversionError)? })"))
+  EXPECT_TRUE(holds(out,
+                    "Ok(Self { 0: vals[0].try_into_val(env).map_err(|_| ConversionError)?,"
+                    " 1: vals[1].try_into_val(env).map_err(|_| ConversionError)?,"
+                    " 2: vals[2].try_into_val(env).map_err(|_| ConversionError)? })"))
       << toolkit::print(out);
   // Positions are unsuffixed literals.
   EXPECT_FALSE(holds(out, "0usize:"));
@@ -40,8 +41,7 @@ TEST(DeriveStructTuple, FieldsByPositionInDeclarationOrder) {
 
 TEST(DeriveStructTuple, OneFieldExpandsToTheseConversions) {
   auto out = derive(item("struct T(u32);"), false, "c");
-  EXPECT_EQ(squeeze(out).substr(0, squeeze(out).find("const_")),
-            squeeze(R"(
+  EXPECT_EQ(squeeze(out).substr(0, squeeze(out).find("const_")), squeeze(R"(
 impl c::TryFromVal<c::Env, c::Val> for T {
     type Error = c::ConversionError;
     #[inline(always)]

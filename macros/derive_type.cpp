@@ -87,17 +87,14 @@ void unwrap_panic(const xdr::Error& e) {
   toolkit::panic("called `Result::unwrap()` on an `Err` value: " + xdr::debug_string(e));
 }
 
-TokenStream struct_spec_tokens(const TokenTree& ident,
-                               const std::vector<toolkit::Attribute>& attrs,
+TokenStream struct_spec_tokens(const TokenTree& ident, const std::vector<toolkit::Attribute>& attrs,
                                const std::optional<std::string>& lib,
                                std::vector<xdr::ScSpecUdtStructFieldV0> fields) {
-  auto record =
-      make_record<xdr::ScSpecUdtStructV0>(header(ident, attrs, lib), std::move(fields));
+  auto record = make_record<xdr::ScSpecUdtStructV0>(header(ident, attrs, lib), std::move(fields));
   return encode(ident, xdr::ScSpecEntry{std::move(record)});
 }
 
-TokenStream union_spec_tokens(const TokenTree& ident,
-                              const std::vector<toolkit::Attribute>& attrs,
+TokenStream union_spec_tokens(const TokenTree& ident, const std::vector<toolkit::Attribute>& attrs,
                               const std::optional<std::string>& lib,
                               std::vector<xdr::ScSpecUdtUnionCaseV0> cases) {
   auto record = make_record<xdr::ScSpecUdtUnionV0>(header(ident, attrs, lib), std::move(cases));
@@ -115,8 +112,7 @@ TokenStream error_enum_spec_tokens(const TokenTree& ident,
                                    const std::vector<toolkit::Attribute>& attrs,
                                    const std::optional<std::string>& lib,
                                    std::vector<xdr::ScSpecUdtErrorEnumCaseV0> cases) {
-  auto record =
-      make_record<xdr::ScSpecUdtErrorEnumV0>(header(ident, attrs, lib), std::move(cases));
+  auto record = make_record<xdr::ScSpecUdtErrorEnumV0>(header(ident, attrs, lib), std::move(cases));
   return encode(ident, xdr::ScSpecEntry{std::move(record)});
 }
 

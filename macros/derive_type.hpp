@@ -51,8 +51,8 @@ toolkit::TokenStream derive_type_struct_tuple(const toolkit::TokenStream& crate_
                                               const toolkit::Visibility& vis,
                                               const toolkit::TokenTree& ident,
                                               const std::vector<toolkit::Attribute>& attrs,
-                                              const std::vector<toolkit::Field>& fields,
-                                              bool spec, const std::optional<std::string>& lib);
+                                              const std::vector<toolkit::Field>& fields, bool spec,
+                                              const std::optional<std::string>& lib);
 
 // An enum none of whose variants has a discriminant (no variants
 // included): a union of unit and tuple cases. macros/derive_enum.cpp.
@@ -69,8 +69,8 @@ toolkit::TokenStream derive_type_enum_int(const toolkit::TokenStream& crate_path
                                           const toolkit::Visibility& vis,
                                           const toolkit::TokenTree& ident,
                                           const std::vector<toolkit::Attribute>& attrs,
-                                          const std::vector<toolkit::Variant>& variants,
-                                          bool spec, const std::optional<std::string>& lib);
+                                          const std::vector<toolkit::Variant>& variants, bool spec,
+                                          const std::optional<std::string>& lib);
 
 // An enum every variant of which has a discriminant (no variants included),
 // under `contracterror`: an error enum. Takes no visibility and gets no
@@ -119,7 +119,8 @@ toolkit::TokenStream error_enum_spec_tokens(const toolkit::TokenTree& ident,
 std::string spec_static_name(std::string_view type_name);
 
 // The three spec tokens for the encoded entry `bytes` of the type `ident`.
-toolkit::TokenStream spec_tokens(const toolkit::TokenTree& ident, std::span<const std::uint8_t> bytes);
+toolkit::TokenStream spec_tokens(const toolkit::TokenTree& ident,
+                                 std::span<const std::uint8_t> bytes);
 
 // Stops the expansion as an unwrapped codec failure does:
 // "called `Result::unwrap()` on an `Err` value: " and the error's debug form.

@@ -10,7 +10,8 @@ namespace {
 
 using namespace type_test;
 
-constexpr const char* kLengthPanic = "called `Result::unwrap()` on an `Err` value: LengthExceedsMax";
+constexpr const char* kLengthPanic =
+    "called `Result::unwrap()` on an `Err` value: LengthExceedsMax";
 
 toolkit::TokenStream derive(const toolkit::TypeItem& it, bool spec,
                             const std::optional<std::string>& lib = std::nullopt) {
@@ -22,7 +23,9 @@ TEST(SpecStaticName, FullUnicodeUpperCase) {
       {"Config", "__SPEC_XDR_TYPE_CONFIG"},
       {"my_type9", "__SPEC_XDR_TYPE_MY_TYPE9"},
       // One letter becoming two, and letters beyond ASCII.
-      {"Stra\xc3\x9f" "e", "__SPEC_XDR_TYPE_STRASSE"},
+      {"Stra\xc3\x9f"
+       "e",
+       "__SPEC_XDR_TYPE_STRASSE"},
       {"\xef\xac\x81x", "__SPEC_XDR_TYPE_FIX"},
       {"\xc3\xa9t\xc3\xa9", "__SPEC_XDR_TYPE_\xc3\x89T\xc3\x89"},
       {"r#match", "__SPEC_XDR_TYPE_R#MATCH"},
@@ -36,9 +39,9 @@ TEST(SpecTokens, StaticAndConstFunctionOfTheSameLength) {
   auto out = spec_tokens(it.ident, bytes);
   EXPECT_EQ(squeeze(out),
             squeeze("#[cfg_attr(target_family = \"wasm\", link_section = \"contractspecv0\")]"
-                      "pub static __SPEC_XDR_TYPE_CONFIG: [u8; 4usize] = Config::spec_xdr();"
-                      "impl Config { pub const fn spec_xdr() -> [u8; 4usize] {"
-                      " *b\"\\x00\\x01a\\xff\" } }"));
+                    "pub static __SPEC_XDR_TYPE_CONFIG: [u8; 4usize] = Config::spec_xdr();"
+                    "impl Config { pub const fn spec_xdr() -> [u8; 4usize] {"
+                    " *b\"\\x00\\x01a\\xff\" } }"));
   EXPECT_EQ(byte_string(out), std::string("\0\1a\xff", 4));
   // The type's name keeps its own span; everything else is the call site's.
   for (const auto& t : out) {

@@ -23,9 +23,9 @@ bool spec_flag(const ContractTypeArgs& args, const TypeItem& item) {
 }
 
 std::size_t discriminant_count(const TypeItem& item) {
-  return static_cast<std::size_t>(std::count_if(
-      item.variants.begin(), item.variants.end(),
-      [](const toolkit::Variant& v) { return v.discriminant.has_value(); }));
+  return static_cast<std::size_t>(
+      std::count_if(item.variants.begin(), item.variants.end(),
+                    [](const toolkit::Variant& v) { return v.discriminant.has_value(); }));
 }
 
 // An error over the whole item, from its first token to its last.

@@ -51,39 +51,73 @@ TEST(ContractType, SpecFlagFromExportElseFromPlainPub) {
       {"export = \"true\"", "", true},
       {"export = false", "pub", false},
   };
+  const std::pair<Macro, const char*> shapes[] = {
+      {Macro::contracttype, " struct S { a: u32 }"},
+      {Macro::contracttype, " struct S(u32);"},
+      {Macro::contracterror, " enum S { A = 1 }"},
+  };
   for (const auto& c : cases) {
-    for (const char* body : {" struct S { a: u32 }", " struct S(u32);"}) {
+    for (const auto& [m, body] : shapes) {
       std::string source = std::string(c.vis) + body;
-      auto out = after_item(contracttype(source, c.args), source);
+      auto out = after_item(expand(m, c.args, source), source);
       EXPECT_EQ(holds(out, "pub static __SPEC_XDR_TYPE_S"), c.exported)
-          << "#[contracttype(" << c.args << ")] " << source;
+          << "#[" << macro_name(m) << "(" << c.args << ")] " << source;
       EXPECT_TRUE(holds(out, "for S")) << source;
     }
   }
 }
 
 TEST(ContractType, StructsByFieldForm) {
-  EXPECT_TRUE(holds(after_item(contracttype("pub struct S {}"), "pub struct S {}"),
-                    "let map: MapObject"));
-  EXPECT_TRUE(holds(after_item(contracttype("pub struct S();"), "pub struct S();"),
-                    "let vec: VecObject"));
-  auto out = after_item(contracttype("#[derive(Clone)] pub struct U;"),
-                        "#[derive(Clone)] pub struct U;");
-  EXPECT_EQ(errors_of(out), (std::vector<EmittedError>{
-                                {"unit structs are not supported as contract types",
-                                 toolkit::kCallSite, toolkit::kCallSite}}));
+  EXPECT_TRUE(
+      holds(after_item(contracttype("pub struct S {}"), "pub struct S {}"), "let map: MapObject"));
+  EXPECT_TRUE(
+      holds(after_item(contracttype("pub struct S();"), "pub struct S();"), "let vec: VecObject"));
+  auto out =
+      after_item(contracttype("#[derive(Clone)] pub struct U;"), "#[derive(Clone)] pub struct U;");
+  EXPECT_EQ(errors_of(out),
+            (std::vector<EmittedError>{{"unit structs are not supported as contract types",
+                                        toolkit::kCallSite, toolkit::kCallSite}}));
 }
 
 TEST(ContractType, CrateAndLibArgumentsReachTheDerivation) {
   const char* source = "pub struct S { a: u32 }";
-  auto out = after_item(contracttype(source, "crate_path = \"::my::sdk\", lib = \"mylib\","),
-                        source);
+  auto out =
+      after_item(contracttype(source, "crate_path = \"::my::sdk\", lib = \"mylib\","), source);
   EXPECT_TRUE(holds(out, "impl ::my::sdk::TryFromVal<::my::sdk::Env, ::my::sdk::Val> for S"));
   auto entry = spec_entry(out);
   ASSERT_TRUE(entry);
   EXPECT_EQ(std::get<xdr::ScSpecUdtStructV0>(entry->value).lib, lib("mylib"));
   out = after_item(contracttype(source, "crate_path = my::sdk"), source);
   EXPECT_TRUE(holds(out, "impl my::sdk::TryFromVal<my::sdk::Env, my::sdk::Val> for S"));
+}
+
+TEST(ContractType, EnumsByTheirDiscriminants) {
+  struct Case {
+    Macro m;
+    const char* source;
+    xdr::ScSpecEntryKind kind;
+  };
+  const Case cases[] = {
+      {Macro::contracttype, "pub enum E { A, B(u32) }", xdr::ScSpecEntryKind::UdtUnionV0},
+      {Macro::contracttype, "pub enum E { A = 1, B = 2 }", xdr::ScSpecEntryKind::UdtEnumV0},
+      {Macro::contracterror, "pub enum E { A = 1, B = 2 }", xdr::ScSpecEntryKind::UdtErrorEnumV0},
+      // No variants at all: all of them (none) lack a discriminant, and all have one.
+      {Macro::contracterror, "pub enum E {}", xdr::ScSpecEntryKind::UdtErrorEnumV0},
+  };
+  for (const auto& c : cases) {
+    auto entry = spec_entry(after_item(expand(c.m, "", c.source), c.source));
+    ASSERT_TRUE(entry) << c.source;
+    EXPECT_EQ(entry->discriminant(), c.kind) << c.source;
+  }
+  // The derivations' own checks: an enum without variants is a union without cases, and
+  // discriminants that are no integer literals are the integer derivation's to report.
+  auto errors = errors_of(after_item(contracttype("pub enum E {}"), "pub enum E {}"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, "enum E must have variants");
+  const char* source = "pub enum E { A = X, B = 1 + 1 }";
+  errors = errors_of(after_item(contracttype(source), source));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].message.rfind("unsupported discriminant value on enum variant", 0), 0u);
 }
 
 TEST(ContractType, MixedDiscriminantsAtTheWholeItem) {

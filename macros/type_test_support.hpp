@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolkit/error.hpp"
@@ -111,5 +112,42 @@ inline xdr::StringM<1024> doc(std::string_view s) { return *xdr::StringM<1024>::
 inline xdr::StringM<80> lib(std::string_view s) { return *xdr::StringM<80>::try_from(s); }
 inline xdr::StringM<60> name60(std::string_view s) { return *xdr::StringM<60>::try_from(s); }
 inline xdr::StringM<30> name30(std::string_view s) { return *xdr::StringM<30>::try_from(s); }
+
+// A compile error of an output with the printed input trees at its start and
+// end, for expectations that read like the source.
+struct ShownError {
+  std::string message, start, end;
+  bool operator==(const ShownError&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const ShownError& e) {
+  return os << '"' << e.message << "\" from `" << e.start << "` to `" << e.end << '`';
+}
+
+// The compile errors of `out` (as `errors_of`), their spans shown as the
+// trees of `source` that carry them (lexed as `item` lexes it), or as
+// "<call site>".
+inline std::vector<ShownError> shown_errors(const toolkit::TokenStream& out,
+                                            std::string_view source) {
+  std::vector<std::pair<toolkit::SpanId, std::string>> texts;
+  auto index = [&texts](const toolkit::TokenStream& ts, auto& self) -> void {
+    for (const toolkit::TokenTree& t : ts) {
+      texts.emplace_back(t.span, toolkit::print(t));
+      if (t.is_group()) self(t.stream(), self);
+    }
+  };
+  index(toolkit::test_support::lex_with_ids(source), index);
+  auto text = [&texts](toolkit::SpanId s) -> std::string {
+    if (s == toolkit::kCallSite) return "<call site>";
+    for (const auto& [span, t] : texts) {
+      if (span == s) return t;
+    }
+    return "?" + std::to_string(s);
+  };
+  std::vector<ShownError> shown;
+  for (const EmittedError& e : errors_of(out))
+    shown.push_back({e.message, text(e.start), text(e.end)});
+  return shown;
+}
 
 }  // namespace quorvan::macros::type_test

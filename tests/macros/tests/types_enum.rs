@@ -404,3 +404,19 @@ fn prototypes_built_from_fixed_bytes_convert() {
     let (_, value) = from_bytes::<Level>(&env, &data);
     assert_eq!(value, Level::Low);
 }
+
+#[test]
+fn exported_enums_publish_their_spec_entry() {
+    // The static holds what `spec_xdr` returns; the entry's kind word is UdtUnionV0 (2),
+    // UdtEnumV0 (3) or UdtErrorEnumV0 (4).
+    let statics: [(&[u8], &[u8], u8); 4] = [
+        (&__SPEC_XDR_TYPE_CHOICE, &Choice::spec_xdr(), 2),
+        (&__SPEC_XDR_TYPE_LEVEL, &Level::spec_xdr(), 3),
+        (&__SPEC_XDR_TYPE_FROMMACRO, &FromMacro::spec_xdr(), 3),
+        (&__SPEC_XDR_TYPE_FAIL, &Fail::spec_xdr(), 4),
+    ];
+    for (s, f, kind) in statics {
+        assert_eq!(s, f);
+        assert_eq!(&s[..4], &[0, 0, 0, kind]);
+    }
+}

@@ -237,6 +237,9 @@ fn malformed_maps_are_refused() {
     let unsorted = ScMap(vec![y(), x()].try_into().unwrap());
     assert_eq!(Point::try_from_val(&env, &unsorted).unwrap_err(), xdr::Error::Invalid);
     assert!(Val::try_from_val(&env, &ScVal::Map(Some(unsorted))).is_err());
+    // So does a key given twice, though the count is right.
+    let twice = ScMap(vec![x(), x()].try_into().unwrap());
+    assert_eq!(Point::try_from_val(&env, &twice).unwrap_err(), xdr::Error::Invalid);
     // Other value kinds.
     refused::<Point>(&env, "a vector", ScVal::Vec(Some(scvec(vec![ScVal::U32(1), ScVal::I64(2)]))));
     refused::<Point>(&env, "no map", ScVal::Map(None));

@@ -130,3 +130,69 @@ fn __Hello__2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824_cto
         &__hello::invoke_raw_slice,
     );
 }
+
+// ---- Contract enums: only the exported ones publish a spec entry. ----
+
+/// A choice.
+#[quorvan_sdk::contracttype]
+pub enum Choice {
+    Nothing,
+    One(u32),
+    At(Point, Level),
+    Many(quorvan_sdk::Vec<Choice>),
+}
+
+#[quorvan_sdk::contracttype(lib = "levels")]
+#[derive(Clone, Copy)]
+pub enum Level {
+    Low = 1,
+    High = 16,
+}
+
+/// Why it failed.
+#[quorvan_sdk::contracterror]
+#[derive(Clone, Copy)]
+pub enum Fail {
+    Bad = 1,
+    Worse = 2,
+}
+
+#[quorvan_sdk::contracttype(export = true)]
+enum ForcedChoice {
+    A,
+}
+
+#[quorvan_sdk::contracterror(export = true)]
+#[derive(Clone, Copy)]
+enum ForcedFail {
+    A = 9,
+}
+
+#[quorvan_sdk::contracttype]
+pub(crate) enum CrateChoice {
+    A(u32),
+}
+
+#[quorvan_sdk::contracttype]
+#[derive(Clone, Copy)]
+enum PrivateLevel {
+    A = 1,
+}
+
+#[quorvan_sdk::contracttype(export = false)]
+#[derive(Clone, Copy)]
+pub enum HiddenLevel {
+    A = 1,
+}
+
+#[quorvan_sdk::contracterror]
+#[derive(Clone, Copy)]
+pub(crate) enum CrateFail {
+    A = 3,
+}
+
+#[quorvan_sdk::contracterror(export = false)]
+#[derive(Clone, Copy)]
+pub enum HiddenFail {
+    A = 4,
+}
