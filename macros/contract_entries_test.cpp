@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "macros/derive_client.hpp"
+#include "macros/entry.hpp"
 #include "macros/entries.hpp"
 #include "macros/meta.hpp"
 #include "toolkit/error.hpp"
 #include "toolkit/printer.hpp"
 #include "toolkit/quote.hpp"
 #include "toolkit/test_support.hpp"
+#include "toolkit/wire.hpp"
 
 namespace quorvan::macros {
 namespace {
@@ -262,6 +264,29 @@ TEST(ContractEntries, DeepNestingIsAnErrorOrPassesThroughUnread) {
             toolkit::quote("trait T { fn f() { $t } }", {{"t", deep}}));
   EXPECT_TRUE(errors_of(out).empty());
   EXPECT_TRUE(out.front().is_ident("trait"));
+}
+
+TEST(RustcVersion, TheCEntryExpandsForTheCompilerItIsGiven) {
+  namespace wire = toolkit::wire;
+  const std::string request = wire::encode_request(static_cast<std::uint8_t>(Macro::contract),
+                                                   std::nullopt, {}, tokens("struct S;"));
+  auto registry_static = [&](std::uint32_t rustc_minor) {
+    std::size_t len = 0;
+    std::uint8_t* p = quorvan_macros_expand_for_rustc(
+        reinterpret_cast<const std::uint8_t*>(request.data()), request.size(), rustc_minor, &len);
+    EXPECT_NE(p, nullptr);
+    std::string bytes(reinterpret_cast<char*>(p), len);
+    quorvan_macros_free(p);
+    wire::Request req = wire::decode_request(request);
+    auto r = wire::decode_response(bytes, req);
+    EXPECT_TRUE(std::holds_alternative<TokenStream>(r));
+    std::string text = compact(std::get<TokenStream>(r));
+    auto at = text.find("staticFUNCS");
+    return at == std::string::npos ? text : text.substr(at, text.find(';', at) - at);
+  };
+  EXPECT_EQ(registry_static(63), "staticFUNCS:Mutex<Option<BTreeMap<&'staticstr,&'staticF>>>=Mutex::new(None)");
+  EXPECT_EQ(registry_static(66), "staticFUNCS:Mutex<BTreeMap<&'staticstr,&'staticF>>=Mutex::new(BTreeMap::new())");
+  EXPECT_EQ(registry_static(kRustcLatest), registry_static(66));
 }
 
 TEST(RustcVersion, MinorOfTheVersionText) {

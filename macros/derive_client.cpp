@@ -1,5 +1,6 @@
 #include "macros/derive_client.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
