@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "macros/derive_spec_fn.hpp"
+#include "macros/sdk.hpp"
 #include "macros/symbol.hpp"
 #include "toolkit/error.hpp"
 #include "toolkit/ident.hpp"
@@ -62,7 +63,6 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
       args.push_back({*name});
     } else {
       for (auto& e : name.errors()) errors.push_back(std::move(e));
-      args.push_back({toolkit::make_ident("_")});
     }
     params.push_back(toolkit::to_tokens(fn_arg_make_ref(inputs[i])));
   }
@@ -113,9 +113,9 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
             {"args", args},
         });
   };
-  method({ident}, fn.output(), "invoke_contract");
+  method({ident}, fn.output(), sdk::kEnvInvokeContract);
   method({toolkit::ident_from_text("try_" + std::string(plain_name(ident)), ident.span)},
-         fn.try_output(crate_path), "try_invoke_contract");
+         fn.try_output(crate_path), sdk::kEnvTryInvokeContract);
   return out;
 }
 
