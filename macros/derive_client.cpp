@@ -36,7 +36,8 @@ TokenStream doc_lines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
-constexpr std::string_view kSeeSetAuths = " See `quorvan_sdk::Env::set_auths` for more details and examples.";
+constexpr std::string_view kSeeSetAuths =
+    " See `quorvan_sdk::Env::set_auths` for more details and examples.";
 
 // ---------------------------------------------------------------------------
 // The client methods
