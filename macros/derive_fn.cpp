@@ -142,9 +142,11 @@ TokenStream derive_contract_function_registration_ctor(const TokenStream& crate_
     modules.push_back({module_name(f.ident())});
   }
 
+  // The self type without blanks, `::` made `__`. A type that a declarative macro names
+  // through `$crate` counts as written from `crate`: the `$` would make the name no identifier.
   std::string type_text;
   for (char c : toolkit::print(self_type)) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '$') continue;
     type_text += c == ':' ? '_' : c;
   }
   const std::string trait_text = trait_ident != nullptr ? trait_ident->text : "";
