@@ -1,5 +1,6 @@
 // `#[contract]`: the contract type, its client type and its test registry.
 // `#[contractclient]`: a client for the functions of a trait or impl block.
+#include <cstdint>
 #include <string>
 #include <utility>
 
