@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "macros/derive_spec_fn.hpp"
-#include "macros/map_type.hpp"
 #include "toolkit/ident.hpp"
 #include "toolkit/parser.hpp"
 #include "toolkit/printer.hpp"
@@ -63,8 +62,8 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
       errors.push_back(toolkit::error_over(arg.first(), arg.last(), "self argument not supported"));
       continue;
     }
-    auto type = map_type(arg.ty, param_admits_hash(ident, n));
-    if (!type) errors.insert(errors.end(), type.errors().begin(), type.errors().end());
+    toolkit::Errors type_errors = spec_type_errors(arg.ty, param_admits_hash(ident, n));
+    errors.insert(errors.end(), type_errors.begin(), type_errors.end());
 
     TokenTree name = toolkit::ident_from_text("arg_" + std::to_string(n));
     raw_params.push_back(toolkit::quote("$a: $C::Val", {{"a", name}, {"C", crate_path}}));
