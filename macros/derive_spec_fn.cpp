@@ -84,8 +84,9 @@ toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const Tok
       continue;
     }
     auto bounded = xdr::StringM<30>::try_from(std::string_view(name));
-    if (!bounded)
+    if (!bounded) {
       errors.push_back(at_param(arg, "argument name too long, max length 30 characters"));
+    }
     spec_inputs.back() = {{}, bounded ? std::move(*bounded) : xdr::StringM<30>{}, std::move(*type)};
   }
 
