@@ -1,5 +1,6 @@
 // `#[contract]`: the contract type, its client type and its test registry.
 // `#[contractclient]`: a client for the functions of a trait or impl block.
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -36,7 +37,8 @@ TokenStream registry_module(const TokenStream& crate_path, const TokenStream& re
             "  use std::sync::Mutex;"
             "  use std::collections::BTreeMap;"
             "  pub(crate) type F = $C::testutils::ContractFunctionF;"
-            "  static FUNCS: Mutex<BTreeMap<&'static str, &'static F>> = Mutex::new(BTreeMap::new());"
+            "  static FUNCS: Mutex<BTreeMap<&'static str, &'static F>> ="
+            "      Mutex::new(BTreeMap::new());"
             "  pub(crate) fn register(name: &'static str, func: &'static F) {"
             "    FUNCS.lock().unwrap().insert(name, func);"
             "  }"
@@ -106,7 +108,8 @@ TokenStream expand_contractclient(const Invocation& inv) {
 
   const TokenStream crate_path = toolkit::to_tokens(args->crate_path);
   TokenStream out = inv.item;
-  if (!args->impl_only) toolkit::append(out, derive_client_type(crate_path, item->name(), args->name));
+  if (!args->impl_only)
+    toolkit::append(out, derive_client_type(crate_path, item->name(), args->name));
   toolkit::append(out, derive_client_impl(crate_path, args->name, item->fns()));
   return out;
 }

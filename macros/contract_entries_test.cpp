@@ -6,11 +6,13 @@
 
 #include "macros/derive_client.hpp"
 #include "macros/entries.hpp"
+#include "macros/entry.hpp"
 #include "macros/meta.hpp"
 #include "toolkit/error.hpp"
 #include "toolkit/printer.hpp"
 #include "toolkit/quote.hpp"
 #include "toolkit/test_support.hpp"
+#include "toolkit/wire.hpp"
 
 namespace quorvan::macros {
 namespace {
@@ -110,8 +112,8 @@ TEST(Contract, StructClientTypeAndRegistry) {
       compact(derive_client_type({toolkit::make_ident("quorvan_sdk")}, "Counter", "CounterClient"));
   // From 1.66 on the registry is a constant map; before, a map made on first use.
   const std::pair<std::uint32_t, std::string_view> forms[] = {
-      {kRustcLatest, kRegistry}, {95, kRegistry}, {66, kRegistry},
-      {65, kRegistryBefore166}, {63, kRegistryBefore166}, {0, kRegistryBefore166},
+      {kRustcLatest, kRegistry}, {95, kRegistry},          {66, kRegistry},
+      {65, kRegistryBefore166},  {63, kRegistryBefore166}, {0, kRegistryBefore166},
   };
   for (const auto& [rustc, registry] : forms) {
     TokenStream out = expand(Macro::contract, "", item, rustc);
@@ -134,21 +136,30 @@ TEST(Contract, NamesFromTheTypeName) {
   };
   const Case cases[] = {
       // The module name is lower-cased (full Unicode mapping), the client name is not.
-      {"", "pub struct MyContract;", {"pub struct MyContractClient<'a>", "mod __mycontract_fn_set_registry {"}},
-      {"", "struct ÜnİCode(u32);", {"pub struct ÜnİCodeClient<'a>", "mod __üni̇code_fn_set_registry {"}},
+      {"",
+       "pub struct MyContract;",
+       {"pub struct MyContractClient<'a>", "mod __mycontract_fn_set_registry {"}},
+      {"",
+       "struct ÜnİCode(u32);",
+       {"pub struct ÜnİCodeClient<'a>", "mod __üni̇code_fn_set_registry {"}},
       // Generic parameters are written nowhere.
-      {"", "pub struct Gen<T: Copy, const N: usize> { t: [T; N] }",
+      {"",
+       "pub struct Gen<T: Copy, const N: usize> { t: [T; N] }",
        {"ContractFunctionRegister for Gen {", "ContractFunctionSet for Gen {"}},
       // The crate path, from a string or bare.
-      {"crate_path = \"crate::sdk\"", "struct A;",
+      {"crate_path = \"crate::sdk\"",
+       "struct A;",
        {"pub env: crate::sdk::Env", "type F = crate::sdk::testutils::ContractFunctionF;",
         "impl crate::sdk::testutils::ContractFunctionSet for A"}},
-      {"crate_path = ::x::y,", "struct A;", {"impl ::x::y::testutils::ContractFunctionRegister for A"}},
+      {"crate_path = ::x::y,",
+       "struct A;",
+       {"impl ::x::y::testutils::ContractFunctionRegister for A"}},
   };
   for (const Case& c : cases) {
     std::string out = compact(expand(Macro::contract, c.args, c.item));
     for (std::string_view e : c.expected) {
-      EXPECT_NE(out.find(squeezed(e)), std::string::npos) << c.item << " wants " << e << "\n" << out;
+      EXPECT_NE(out.find(squeezed(e)), std::string::npos) << c.item << " wants " << e << "\n"
+                                                          << out;
     }
   }
 }
@@ -164,7 +175,9 @@ TEST(Contract, ArgumentAndParseErrorsDropTheItem) {
       {"", "fn f() {}", {"expected `struct`"}},
       {"crate = x", "struct A;", {"Unknown field: `crate`. Did you mean `crate_path`?"}},
       {"\"x\"", "struct A;", {"Unexpected meta-item format `literal`"}},
-      {"crate_path = 1, crate_path = x", "struct A;", {"Unexpected type `int`", "Duplicate field `crate_path`"}},
+      {"crate_path = 1, crate_path = x",
+       "struct A;",
+       {"Unexpected type `int`", "Duplicate field `crate_path`"}},
   };
   for (const Case& c : cases) {
     TokenStream out = expand(Macro::contract, c.args, c.item);
@@ -194,7 +207,8 @@ TEST(ContractClient, TypeUnlessImplOnlyThenMethods) {
             compact(trait) + type + methods);
   for (std::string_view only : {"impl_only", "impl_only = true", "impl_only = \"true\""}) {
     std::string args = "name = \"AdderClient\", " + std::string(only);
-    EXPECT_EQ(compact(expand(Macro::contractclient, args, trait)), compact(trait) + methods) << only;
+    EXPECT_EQ(compact(expand(Macro::contractclient, args, trait)), compact(trait) + methods)
+        << only;
   }
   // An impl block's name is its self type as printed.
   std::string out = compact(expand(Macro::contractclient, "name = \"C\"", "impl<T> W<T> { }"));
@@ -204,7 +218,8 @@ TEST(ContractClient, TypeUnlessImplOnlyThenMethods) {
 TEST(ContractClient, MethodErrorsStandAfterTheItemAndTheType) {
   const std::string trait = "trait P { fn a((x, y): (u32, u32)); fn b(_: u32); }";
   TokenStream out = expand(Macro::contractclient, "name = \"PClient\"", trait);
-  const std::string kMsg = "argument in this form is not supported, use simple named arguments only";
+  const std::string kMsg =
+      "argument in this form is not supported, use simple named arguments only";
   EXPECT_EQ(errors_of(out), (std::vector<std::string>{kMsg, kMsg}));
   std::string text = compact(out);
   EXPECT_EQ(text.find(compact(trait)), 0u);
@@ -220,7 +235,9 @@ TEST(ContractClient, ArgumentAndParseErrors) {
   };
   const Case cases[] = {
       // Argument errors come before the item is parsed.
-      {"nme = \"C\"", "impl Broken for {}", {"Unknown field: `nme`. Did you mean `name`?", "Missing field `name`"}},
+      {"nme = \"C\"",
+       "impl Broken for {}",
+       {"Unknown field: `nme`. Did you mean `name`?", "Missing field `name`"}},
       {"impl_only = 1", "trait T {}", {"Unexpected type `int`", "Missing field `name`"}},
       {"name = \"C\"", "struct S;", {"expected `trait` or `impl`"}},
       {"name = \"C\"", "pub(crate) trait T {}", {"expected `trait` or `impl`"}},
@@ -264,11 +281,44 @@ TEST(ContractEntries, DeepNestingIsAnErrorOrPassesThroughUnread) {
   EXPECT_TRUE(out.front().is_ident("trait"));
 }
 
+TEST(RustcVersion, TheCEntryExpandsForTheCompilerItIsGiven) {
+  namespace wire = toolkit::wire;
+  const std::string request = wire::encode_request(static_cast<std::uint8_t>(Macro::contract),
+                                                   std::nullopt, {}, tokens("struct S;"));
+  auto registry_static = [&](std::uint32_t rustc_minor) {
+    std::size_t len = 0;
+    std::uint8_t* p = quorvan_macros_expand_for_rustc(
+        reinterpret_cast<const std::uint8_t*>(request.data()), request.size(), rustc_minor, &len);
+    EXPECT_NE(p, nullptr);
+    std::string bytes(reinterpret_cast<char*>(p), len);
+    quorvan_macros_free(p);
+    wire::Request req = wire::decode_request(request);
+    auto r = wire::decode_response(bytes, req);
+    EXPECT_TRUE(std::holds_alternative<TokenStream>(r));
+    std::string text = compact(std::get<TokenStream>(r));
+    auto at = text.find("staticFUNCS");
+    return at == std::string::npos ? text : text.substr(at, text.find(';', at) - at);
+  };
+  EXPECT_EQ(registry_static(63),
+            "staticFUNCS:Mutex<Option<BTreeMap<&'staticstr,&'staticF>>>=Mutex::new(None)");
+  EXPECT_EQ(registry_static(66),
+            "staticFUNCS:Mutex<BTreeMap<&'staticstr,&'staticF>>=Mutex::new(BTreeMap::new())");
+  EXPECT_EQ(registry_static(kRustcLatest), registry_static(66));
+}
+
 TEST(RustcVersion, MinorOfTheVersionText) {
   const std::pair<std::string_view, std::uint32_t> cases[] = {
-      {"1.63.0", 63}, {"1.66.1", 66}, {"1.95.0-nightly", 95}, {"1.100", 100},
-      {"0.0.0", kRustcLatest}, {"", kRustcLatest}, {"1.", kRustcLatest}, {"1.x", kRustcLatest},
-      {"2.0.0", kRustcLatest}, {"1.63x", kRustcLatest}, {"1.99999999999", kRustcLatest},
+      {"1.63.0", 63},
+      {"1.66.1", 66},
+      {"1.95.0-nightly", 95},
+      {"1.100", 100},
+      {"0.0.0", kRustcLatest},
+      {"", kRustcLatest},
+      {"1.", kRustcLatest},
+      {"1.x", kRustcLatest},
+      {"2.0.0", kRustcLatest},
+      {"1.63x", kRustcLatest},
+      {"1.99999999999", kRustcLatest},
   };
   for (const auto& [text, minor] : cases) EXPECT_EQ(rustc_minor_of(text), minor) << text;
 }

@@ -1,9 +1,11 @@
 #include "macros/derive_client.hpp"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "macros/derive_spec_fn.hpp"
+#include "macros/sdk.hpp"
 #include "macros/symbol.hpp"
 #include "toolkit/error.hpp"
 #include "toolkit/ident.hpp"
@@ -34,7 +36,8 @@ TokenStream doc_lines(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
-constexpr std::string_view kSeeSetAuths = " See `quorvan_sdk::Env::set_auths` for more details and examples.";
+constexpr std::string_view kSeeSetAuths =
+    " See `quorvan_sdk::Env::set_auths` for more details and examples.";
 
 // ---------------------------------------------------------------------------
 // The client methods
@@ -61,7 +64,6 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
       args.push_back({*name});
     } else {
       for (auto& e : name.errors()) errors.push_back(std::move(e));
-      args.push_back({toolkit::make_ident("_")});
     }
     params.push_back(toolkit::to_tokens(fn_arg_make_ref(inputs[i])));
   }
@@ -112,9 +114,9 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
             {"args", args},
         });
   };
-  method({ident}, fn.output(), "invoke_contract");
+  method({ident}, fn.output(), sdk::kEnvInvokeContract);
   method({toolkit::ident_from_text("try_" + std::string(plain_name(ident)), ident.span)},
-         fn.try_output(crate_path), "try_invoke_contract");
+         fn.try_output(crate_path), sdk::kEnvTryInvokeContract);
   return out;
 }
 

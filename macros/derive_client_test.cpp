@@ -145,9 +145,12 @@ TEST(ClientType, CratePathNamesTheItemsButNotTheDocumentation) {
   EXPECT_TRUE(contains(out, "Option<&'a [crate::testutils::MockAuth<'a>]>"));
   EXPECT_TRUE(contains(out, "auths: &'a [crate::xdr::QuorvanAuthorizationEntry]"));
   EXPECT_FALSE(contains(out, "quorvan_sdk::Env,"));
-  EXPECT_EQ(count(out, "r\" See `quorvan_sdk::Env::set_auths` for more details and examples.\""), 2u);
+  EXPECT_EQ(count(out, "r\" See `quorvan_sdk::Env::set_auths` for more details and examples.\""),
+            2u);
   EXPECT_TRUE(contains(out, "pub struct Client<'a>"));
-  EXPECT_TRUE(contains(out, "#[doc = \"Client is a client for calling the contract defined in \\\"Contract\\\".\"]"));
+  EXPECT_TRUE(contains(
+      out,
+      "#[doc = \"Client is a client for calling the contract defined in \\\"Contract\\\".\"]"));
 }
 
 TEST(ClientType, DocumentationQuotesTheContractNameAsAStringLiteral) {
@@ -155,7 +158,8 @@ TEST(ClientType, DocumentationQuotesTheContractNameAsAStringLiteral) {
   ASSERT_FALSE(out.empty());
   ASSERT_TRUE(out[1].is_group());
   const TokenTree& doc = out[1].stream().back();
-  EXPECT_EQ(doc.value, "WrapperClient is a client for calling the contract defined in \"Wrapper < T >\".");
+  EXPECT_EQ(doc.value,
+            "WrapperClient is a client for calling the contract defined in \"Wrapper < T >\".");
 }
 
 TEST(ClientType, ClientNamesThatAreNoIdentifiersPanic) {
@@ -217,7 +221,8 @@ impl<'a> C<'a> {
 )rust";
 
 TEST(ClientImpl, WholeBlockForOneFunction) {
-  Derived d = client_impl("trait T { /// Greets.\n fn hello(env: Env, to: Symbol) -> Vec<Symbol>; }");
+  Derived d =
+      client_impl("trait T { /// Greets.\n fn hello(env: Env, to: Symbol) -> Vec<Symbol>; }");
   EXPECT_EQ(compact(d.out), compact(kHelloImpl));
 }
 
@@ -228,7 +233,8 @@ TEST(ClientImpl, ParametersResultsAndNames) {
   };
   const Case cases[] = {
       // Every form of the environment parameter is dropped.
-      {"fn f(env: Env, a: u32)", {"pub fn f(&self, a: &u32) -> ()", "vec![&self.env, a.into_val(&self.env)]"}},
+      {"fn f(env: Env, a: u32)",
+       {"pub fn f(&self, a: &u32) -> ()", "vec![&self.env, a.into_val(&self.env)]"}},
       {"fn f(e: &quorvan_sdk::Env, a: u32)", {"pub fn f(&self, a: &u32) -> ()"}},
       {"fn f(env: &mut Env, a: u32)", {"pub fn f(&self, a: &u32) -> ()"}},
       {"fn f(env: my::Env<X>)", {"pub fn f(&self,) -> ()", "vec![&self.env,]"}},
@@ -245,21 +251,24 @@ TEST(ClientImpl, ParametersResultsAndNames) {
       // Results: unpacked for the plain method, nested for `try_`.
       {"fn f() -> Result<u32, MyError>",
        {"pub fn f(&self,) -> u32 {",
-        "pub fn try_f(&self,) -> Result<Result<u32, <u32 as quorvan_sdk::TryFromVal<quorvan_sdk::Env, "
+        "pub fn try_f(&self,) -> Result<Result<u32, <u32 as "
+        "quorvan_sdk::TryFromVal<quorvan_sdk::Env, "
         "quorvan_sdk::Val>>::Error>, Result<MyError, quorvan_sdk::InvokeError>> {"}},
       {"fn f() -> Result<u32>",
-       {"pub fn f(&self,) -> Result<u32> {",
-        "<Result<u32> as quorvan_sdk::TryFromVal", "Result<quorvan_sdk::Error, quorvan_sdk::InvokeError>>"}},
+       {"pub fn f(&self,) -> Result<u32> {", "<Result<u32> as quorvan_sdk::TryFromVal",
+        "Result<quorvan_sdk::Error, quorvan_sdk::InvokeError>>"}},
       // A name longer than a small symbol is made at run time, unchecked.
       {"fn transfer_from()",
-       {"&{ quorvan_sdk::Symbol::new(&self.env, \"transfer_from\") }", "pub fn try_transfer_from("}},
+       {"&{ quorvan_sdk::Symbol::new(&self.env, \"transfer_from\") }",
+        "pub fn try_transfer_from("}},
       {"fn abcdefghi()", {"quorvan_sdk::Symbol::short(\"abcdefghi\")"}},
   };
   for (const Case& c : cases) {
     std::string trait = "trait T { " + std::string(c.fn) + "; }";
     Derived d = client_impl(trait);
     std::string out = compact(d.out);
-    for (std::string_view e : c.expected) EXPECT_TRUE(contains(out, e)) << c.fn << "\n" << out << "\nwants " << e;
+    for (std::string_view e : c.expected)
+      EXPECT_TRUE(contains(out, e)) << c.fn << "\n" << out << "\nwants " << e;
   }
 }
 
@@ -287,7 +296,8 @@ TEST(ClientImpl, FunctionsFromTraitsAndImplBlocks) {
     std::vector<std::string_view> methods;
   };
   const Case cases[] = {
-      {"trait T { fn a(); fn __check_auth(env: Env); fn __x(); fn b() {} }", {"a", "try_a", "b", "try_b"}},
+      {"trait T { fn a(); fn __check_auth(env: Env); fn __x(); fn b() {} }",
+       {"a", "try_a", "b", "try_b"}},
       {"impl S { pub fn a() {} fn b() {} pub(crate) fn c() {} }", {"a", "try_a"}},
       {"impl T for S { fn a() {} fn b() {} }", {"a", "try_a", "b", "try_b"}},
       // A raw name loses its `r#` in the `try_` method.
@@ -310,7 +320,11 @@ TEST(ClientImpl, FunctionsFromTraitsAndImplBlocks) {
 TEST(ClientImpl, BadSymbolNamesLeaveTheirErrorInBothBodies) {
   Derived d = client_impl("trait T { fn r#type(); fn ok(); }");
   std::string out = compact(d.out);
-  EXPECT_EQ(count(out, "::core::compile_error!{\"symbol bad char: encountered 35, supported range [a-zA-Z0-9_]\"}"), 2u) << out;
+  EXPECT_EQ(count(out,
+                  "::core::compile_error!{\"symbol bad char: encountered 35, supported range "
+                  "[a-zA-Z0-9_]\"}"),
+            2u)
+      << out;
   EXPECT_TRUE(contains(out, "pub fn try_type("));
   EXPECT_TRUE(contains(out, "Symbol::short(\"ok\")"));
 }
@@ -326,7 +340,8 @@ TEST(ClientImpl, ParameterErrorsOfEveryFunctionReplaceTheBlock) {
     }
     return msgs;
   };
-  const std::string kMsg = "argument in this form is not supported, use simple named arguments only";
+  const std::string kMsg =
+      "argument in this form is not supported, use simple named arguments only";
   // a, b and c each report once, in order; `__e` gets no methods, so no error.
   EXPECT_EQ(errors_of(d.out), (std::vector<std::string>{kMsg, kMsg, kMsg}));
   for (const TokenTree& t : d.out) EXPECT_FALSE(t.is_ident("impl"));

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "macros/derive_spec_fn.hpp"
-#include "macros/map_type.hpp"
 #include "toolkit/ident.hpp"
 #include "toolkit/parser.hpp"
 #include "toolkit/printer.hpp"
@@ -63,8 +62,8 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
       errors.push_back(toolkit::error_over(arg.first(), arg.last(), "self argument not supported"));
       continue;
     }
-    auto type = map_type(arg.ty, param_admits_hash(ident, n));
-    if (!type) errors.insert(errors.end(), type.errors().begin(), type.errors().end());
+    toolkit::Errors type_errors = spec_type_errors(arg.ty, param_admits_hash(ident, n));
+    errors.insert(errors.end(), type_errors.begin(), type_errors.end());
 
     TokenTree name = toolkit::ident_from_text("arg_" + std::to_string(n));
     raw_params.push_back(toolkit::quote("$a: $C::Val", {{"a", name}, {"C", crate_path}}));
@@ -142,9 +141,11 @@ TokenStream derive_contract_function_registration_ctor(const TokenStream& crate_
     modules.push_back({module_name(f.ident())});
   }
 
+  // The self type without blanks, `::` made `__`. A type that a declarative macro names
+  // through `$crate` counts as written from `crate`: the `$` would make the name no identifier.
   std::string type_text;
   for (char c : toolkit::print(self_type)) {
-    if (c == ' ') continue;
+    if (c == ' ' || c == '$') continue;
     type_text += c == ':' ? '_' : c;
   }
   const std::string trait_text = trait_ident != nullptr ? trait_ident->text : "";

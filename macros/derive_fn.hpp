@@ -28,7 +28,8 @@ toolkit::Result<toolkit::TokenStream> derive_pub_fn(const toolkit::TokenStream& 
                                                     std::string_view client);
 
 // The start-up function `__{type}_{trait}_{digest}_ctor` that registers
-// every function of `fns` with the contract type `self_type` under its name.
+// every function of `fns` with the contract type `self_type` under its name
+// (`$crate` in the self type is named as `crate`).
 // Panics when the name built from the self type is no identifier (a generic,
 // reference or tuple self type).
 toolkit::TokenStream derive_contract_function_registration_ctor(

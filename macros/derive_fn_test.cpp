@@ -147,6 +147,12 @@ TEST(RegistrationCtor, RegistersEveryFunctionUnderItsName) {
            "\"increment\", #[allow(deprecated)] &__increment::invoke_raw_slice,); "
            "<crate::Counter " +
            reg + "\"r#type\", #[allow(deprecated)] &__type::invoke_raw_slice,); }"},
+      // A self type from a declarative macro's `$crate` is named as from `crate`.
+      {"$crate::Counter", nullptr, "impl Counter { pub fn get() {} }",
+       "#[doc(hidden)] #[quorvan_sdk::reexports_for_macros::ctor::ctor] #[allow(non_snake_case)] "
+       "fn __crate__Counter__" +
+           toolkit::sha256_hex("get") + "_ctor() { <$crate::Counter " + reg +
+           "\"get\", #[allow(deprecated)] &__get::invoke_raw_slice,); }"},
       {"Counter", nullptr, "impl Counter { }",
        "#[doc(hidden)] #[quorvan_sdk::reexports_for_macros::ctor::ctor] #[allow(non_snake_case)] "
        "fn __Counter__" +
@@ -156,8 +162,14 @@ TEST(RegistrationCtor, RegistersEveryFunctionUnderItsName) {
     TokenStream ts = tokens(c.item);
     HasFnsItem item = parsed(ts);
     TokenTree trait_ident = toolkit::make_ident(c.trait ? c.trait : "");
+    // `$crate` reaches the macros as one identifier.
+    TokenStream self_type = tokens(c.self_type);
+    if (self_type.front().is_punct('$')) {
+      self_type.erase(self_type.begin());
+      self_type.front() = toolkit::make_ident("$crate");
+    }
     TokenStream out = derive_contract_function_registration_ctor(
-        tokens("quorvan_sdk"), tokens(c.self_type), c.trait ? &trait_ident : nullptr, item.fns());
+        tokens("quorvan_sdk"), self_type, c.trait ? &trait_ident : nullptr, item.fns());
     EXPECT_EQ(compact(out), compact(c.want)) << c.item;
   }
   // The order of the functions is part of the name.

@@ -51,6 +51,11 @@ bool param_admits_hash(const TokenTree& fn_name, std::size_t spec_index) {
   return spec_index == 0 && fn_name.text == "__check_auth";
 }
 
+toolkit::Errors spec_type_errors(const toolkit::Type& type, bool allow_hash) {
+  auto mapped = map_type(type, allow_hash);
+  return mapped ? toolkit::Errors{} : std::move(mapped.errors());
+}
+
 toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const TokenTree& ident,
                                             const std::vector<toolkit::Attribute>& attrs,
                                             const std::vector<FnArg>& inputs,
@@ -79,8 +84,9 @@ toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const Tok
       continue;
     }
     auto bounded = xdr::StringM<30>::try_from(std::string_view(name));
-    if (!bounded)
+    if (!bounded) {
       errors.push_back(at_param(arg, "argument name too long, max length 30 characters"));
+    }
     spec_inputs.back() = {{}, bounded ? std::move(*bounded) : xdr::StringM<30>{}, std::move(*type)};
   }
 

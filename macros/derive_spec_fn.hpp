@@ -27,6 +27,10 @@ inline std::size_t first_spec_param(EnvParam env) { return env == EnvParam::None
 // `__check_auth`.
 bool param_admits_hash(const toolkit::TokenTree& fn_name, std::size_t spec_index);
 
+// The errors of `map_type` for `type`, if any: the check that the wrappers
+// make without needing the spec type itself.
+toolkit::Errors spec_type_errors(const toolkit::Type& type, bool allow_hash);
+
 // The spec entry of one function as a hidden static placed in the
 // "contractspecv0" section (when `export_`) and a constant function
 // `spec_xdr_{name}` on `target` returning the same bytes; or every problem

@@ -42,6 +42,17 @@ std::string client_name(const toolkit::Type& self_type) {
   return self_type.path.segments.back().ident->text + "Client";
 }
 
+std::string type_text(const TokenStream& type) {
+  // `$crate` has no spelling that parses back from text; an inherent impl block stands in the
+  // type's own crate, where `$crate` is `crate`.
+  std::string text = toolkit::print(type);
+  for (std::size_t at = text.find("$crate"); at != std::string::npos;
+       at = text.find("$crate", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
 TokenStream expand_contractspecfn(const Invocation& inv) {
   auto args = read_contract_spec_args(inv.args);
   if (!args) return toolkit::to_compile_errors(args.errors());
@@ -76,7 +87,7 @@ TokenStream expand_contractimpl(const Invocation& inv) {
 
   const TokenTree* trait_ident = impl->trait_path ? impl->trait_path->get_ident() : nullptr;
   const TokenStream self_type = toolkit::to_tokens(impl->self_ty);
-  const std::string self_type_text = toolkit::print(self_type);
+  const std::string self_type_text = type_text(self_type);
   const std::string client = client_name(impl->self_ty);
   std::vector<Fn> fns;
   for (const toolkit::AssocItem* m : impl_pub_methods(*impl)) fns.emplace_back(*m);

@@ -21,4 +21,8 @@ toolkit::TokenStream fn_call_path(const toolkit::Type& self_type, const toolkit:
 // that is no path.
 std::string client_name(const toolkit::Type& self_type);
 
+// A type's tokens as the text `contractimpl` hands to the attributes it
+// emits, which parse it back: `$crate` is written `crate`.
+std::string type_text(const toolkit::TokenStream& type);
+
 }  // namespace quorvan::macros

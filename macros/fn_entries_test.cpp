@@ -112,6 +112,16 @@ TEST(ContractImpl, EmitsAttributesBlockWrappersAndRegistration) {
             compact("#[my::sdk::contractclient(crate_path = \"my::sdk\", name = \"CounterClient\", "
                     "impl_only = true)] #[my::sdk::contractspecfn(name = \"m::Counter\")]"));
 
+  // A self type through `$crate` (one identifier, as a declarative macro hands it over): the
+  // wrapper calls it as written, the spec attribute and the registration name say `crate`.
+  TokenStream dollar = tokens("impl X::Counter { pub fn f() {} }");
+  dollar[1] = toolkit::make_ident("$crate");
+  text = compact(run(Macro::contractimpl, "", dollar));
+  EXPECT_NE(text.find("#[quorvan_sdk::contractspecfn(name=\"crate::Counter\")]"),
+            std::string::npos);
+  EXPECT_NE(text.find("&<$crate::Counter>::f()"), std::string::npos) << text;
+  EXPECT_NE(text.find("fn__crate__Counter__"), std::string::npos);
+
   // No contract functions: both attributes, the block and an empty registration.
   text = run_text(Macro::contractimpl, "", "impl Counter { fn private() {} }");
   EXPECT_NE(

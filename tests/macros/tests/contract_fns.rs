@@ -97,6 +97,23 @@ mod from_self {
     }
 }
 
+// A block that a declarative macro writes, naming the type through `$crate`.
+macro_rules! triple_from_macro {
+    () => {
+        #[contractimpl]
+        impl $crate::Vault {
+            pub fn triple_from_dollar_crate(x: u32) -> u32 {
+                x * 3
+            }
+        }
+    };
+}
+
+mod from_macro {
+    use super::*;
+    triple_from_macro!();
+}
+
 fn setup() -> (Env, VaultClient<'static>) {
     let env = Env::default();
     let id = env.register_contract(Vault);
@@ -151,6 +168,7 @@ fn every_environment_form_through_the_client() {
     assert!(!client.is_admin(&Vec::new(&env), &who));
     assert_eq!(client.increment_from_crate_path(&1), 2);
     assert_eq!(client.decrement_from_self_path(&1), 0);
+    assert_eq!(client.triple_from_dollar_crate(&2), 6);
 
     // Every call went to the contract under the function's name, long names included.
     let names: std::vec::Vec<String> = env.calls().into_iter().map(|c| c.function).collect();
