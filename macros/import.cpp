@@ -20,8 +20,20 @@ namespace {
 
 using toolkit::TokenStream;
 
-std::string digest_mismatch(std::string_view expected) {
-  return "sha256 does not match, expected: " + std::string(expected);
+// The file that the user names, a relative name read from the crate's
+// directory.
+toolkit::FileContents read_named_file(const std::string& file, const Invocation& inv) {
+  return toolkit::read_file(abs_from_rel_to_manifest(file, inv.manifest_dir));
+}
+
+TokenStream error_at_call_site(std::string message) {
+  return toolkit::to_compile_error(toolkit::error_at(toolkit::kCallSite, std::move(message)));
+}
+
+// An error at an argument's value as written.
+template <class T>
+TokenStream error_at_value(const toolkit::Spanned<T>& value, std::string message) {
+  return toolkit::to_compile_error(toolkit::error_over(value.start, value.end, std::move(message)));
 }
 
 }  // namespace
@@ -30,14 +42,12 @@ TokenStream expand_contractfile(const Invocation& inv) {
   auto args = read_contract_file_args(inv.item);
   if (!args) return toolkit::to_compile_errors(args.errors());
 
-  auto contents = toolkit::read_file(abs_from_rel_to_manifest(args->file, inv.manifest_dir));
-  if (!contents.ok)
-    return toolkit::to_compile_error(toolkit::error_at(toolkit::kCallSite, contents.error));
+  auto contents = read_named_file(args->file, inv);
+  if (!contents.ok) return error_at_call_site(std::move(contents.error));
 
   std::string digest = toolkit::sha256_hex(contents.bytes);
   if (args->sha256.value != digest) {
-    return toolkit::to_compile_error(
-        toolkit::error_over(args->sha256.start, args->sha256.end, digest_mismatch(digest)));
+    return error_at_value(args->sha256, "sha256 does not match, expected: " + digest);
   }
   return {toolkit::make_byte_str_literal(contents.bytes)};
 }
@@ -46,9 +56,8 @@ TokenStream expand_contractimport(const Invocation& inv) {
   auto args = read_contract_import_args(inv.item);
   if (!args) return toolkit::to_compile_errors(args.errors());
 
-  auto contents = toolkit::read_file(abs_from_rel_to_manifest(args->file, inv.manifest_dir));
-  if (!contents.ok)
-    return toolkit::to_compile_error(toolkit::error_at(toolkit::kCallSite, contents.error));
+  auto contents = read_named_file(args->file, inv);
+  if (!contents.ok) return error_at_call_site(std::move(contents.error));
 
   std::span<const std::uint8_t> wasm(reinterpret_cast<const std::uint8_t*>(contents.bytes.data()),
                                      contents.bytes.size());
@@ -56,11 +65,9 @@ TokenStream expand_contractimport(const Invocation& inv) {
   if (tokens) return std::move(*tokens);
   const auto& e = tokens.error();
   if (e.kind == spec_codegen::GenerateFromFileError::Kind::VerifySha256) {
-    return toolkit::to_compile_error(
-        toolkit::error_over(args->sha256.start, args->sha256.end, spec_codegen::to_string(e)));
+    return error_at_value(args->sha256, spec_codegen::to_string(e));
   }
-  return toolkit::to_compile_error(
-      toolkit::error_at(toolkit::kCallSite, spec_codegen::to_string(e)));
+  return error_at_call_site(spec_codegen::to_string(e));
 }
 
 }  // namespace quorvan::macros
