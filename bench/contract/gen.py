@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes a contract of 100 contract types and 100 contract functions.
+"""Writes a generated contract crate.
 
-Usage: gen.py OUT_DIR
-Writes OUT_DIR/Cargo.toml and OUT_DIR/src/lib.rs: 20 types of each shape
-(named-field struct, tuple struct, union enum, integer enum, error enum) with
-eight fields or cases each, one contract type and one impl block whose
-functions take and return those types.
+Usage: gen.py OUT_DIR [GROUPS]
+Writes OUT_DIR/Cargo.toml and OUT_DIR/src/lib.rs: GROUPS (default 20) types
+of each shape (named-field struct, tuple struct, union enum, integer enum,
+error enum) with eight fields or cases each, one contract type and one impl
+block with five functions per group that take and return those types. The
+default makes 100 types and 100 functions.
 """
 import os
 import sys
@@ -45,6 +46,7 @@ def functions(i):
 
 def main():
     out = sys.argv[1]
+    groups = int(sys.argv[2]) if len(sys.argv) > 2 else 20
     os.makedirs(os.path.join(out, "src"), exist_ok=True)
     root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
     with open(os.path.join(out, "Cargo.toml"), "w") as f:
@@ -55,18 +57,21 @@ edition = "2021"
 rust-version = "1.63"
 publish = false
 
+[lib]
+crate-type = ["cdylib", "rlib"]
+
 [dependencies]
 quorvan_sdk = {{ path = "{root}/tests/sdk" }}
 
 [workspace]
 """)
-    body = ["//! A generated contract: 100 types and 100 functions.",
+    body = [f"//! A generated contract: {5 * groups} types and {5 * groups} functions.",
             "#![allow(dead_code)]",
             "use quorvan_sdk::{contract, contracterror, contractimpl, contracttype, Address, BytesN, Env, Map, Symbol, Vec};",
             ""]
-    body += [types(i) for i in range(20)]
+    body += [types(i) for i in range(groups)]
     body += ["#[contract]\npub struct Bench;", "#[contractimpl]\nimpl Bench {"]
-    body += [functions(i) for i in range(20)]
+    body += [functions(i) for i in range(groups)]
     body.append("}")
     with open(os.path.join(out, "src", "lib.rs"), "w") as f:
         f.write("\n".join(body) + "\n")
