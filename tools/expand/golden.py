@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Golden tests of quorvan-expand: for every testdata/expand/NAME.rs, the
 tool's stdout (laid out by the printer, never by rustfmt) must equal NAME.out
-and its stderr NAME.err (paths shown relative to the test directory). A
-`fail_` prefix marks inputs that must make the tool exit with status 1; all
-others must exit with 0.
+and its stderr NAME.err (paths shown relative to the test directory). A `fail_` prefix marks inputs that must
+make the tool exit with status 1; all others must exit with 0.
 
     golden.py TOOL DIR            compare
     QUORVAN_BLESS=1 golden.py ... rewrite the expected files
