@@ -104,9 +104,11 @@ pub enum DataKey {
     Nested(Point, Vec<Map<Symbol, u32>>),
 }
 ''', None, True),
-    ("type_union_bad", "contracttype", "export = maybe", r'''
+    ("type_union_bad", "contracttype", None, r'''
 enum Bad { A { x: u32 }, B = 3, C(u32, u32, u32, u32, u32, u32, u32, u32, u32, u32, u32, u32, u32) }
 ''', None, True),
+    ("type_args_bad", "contracttype", "export = maybe, lib = 3, crate_path = \"a b\"",
+     "pub struct S { a: u32 }", None, True),
     ("type_enum_int", "contracttype", None, r'''
 #[derive(Copy, Clone, Eq, PartialEq)]
 #[repr(u32)]
@@ -174,7 +176,9 @@ impl CustomAccountInterface for Account {
     }
 }
 ''', None, True),
-    ("contractimpl_bad", "contractimpl", "impl_only = 3", r'''
+    ("contractimpl_args_bad", "contractimpl", "impl_only = 3, crate_path = 1",
+     "impl C { pub fn f() {} }", None, True),
+    ("contractimpl_bad", "contractimpl", None, r'''
 impl<T> Generic<T> {
     pub fn takes_ref(env: Env, x: &u32) {}
     pub fn pattern(env: Env, (a, b): (u32, u32)) {}
