@@ -25,6 +25,8 @@ done
 [ -d /usr/lib/rustlib/wasm32-unknown-unknown/lib ] ||
     fail "no wasm32 standard library (apt-get install libstd-rust-dev-wasm32)"
 
+# A failed build or check must not leave an older module behind for the importer.
+rm -f "$import_dir/counter.wasm" "$import_dir/pinned.rs"
 mkdir -p "$target"
 target=$(cd "$target" && pwd)
 module=$target/wasm32-unknown-unknown/release/counter.wasm

@@ -109,6 +109,22 @@ impl Counter {
         }
     }
 
+    /// The change that brings `count` nearest to `target` without passing it.
+    pub fn change_towards(count: Count, target: u32) -> Change {
+        if target == 0 {
+            return Change::Reset;
+        }
+        let (direction, distance) = if target >= count.value {
+            (Direction::Up, target - count.value)
+        } else {
+            (Direction::Down, count.value - target)
+        };
+        match distance.checked_div(count.step).unwrap_or(0) {
+            1 => Change::Step(direction),
+            steps => Change::Steps(direction, steps),
+        }
+    }
+
     /// Accepts a signature that is the payload with every byte inverted.
     pub fn __check_auth(
         _env: Env,
@@ -162,6 +178,9 @@ pub trait Bounded {
     /// `count` moved to the nearest value within `bounds`; bounds in the wrong order fail.
     fn clamp_to_bounds(env: Env, count: Count, bounds: Bounds) -> Result<Count, CounterError>;
 
+    /// Bounds `margin` below and above `count`, as far as a `u32` reaches.
+    fn bounds_around(count: Count, margin: u32) -> Bounds;
+
     /// The code by which `error` travels.
     fn error_code(error: CounterError) -> u32;
 }
@@ -181,6 +200,13 @@ impl Bounded for Counter {
             value: count.value.clamp(low, high),
             ..count
         })
+    }
+
+    fn bounds_around(count: Count, margin: u32) -> Bounds {
+        Bounds(
+            count.value.saturating_sub(margin),
+            count.value.saturating_add(margin),
+        )
     }
 
     fn error_code(error: CounterError) -> u32 {

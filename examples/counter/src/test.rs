@@ -60,6 +60,15 @@ fn every_function_through_the_client() {
     assert_eq!(client.direction_between(&1, &9), Some(Direction::Up));
     assert_eq!(client.direction_between(&9, &1), Some(Direction::Down));
     assert_eq!(client.direction_between(&4, &4), None);
+    assert_eq!(
+        client.change_towards(&count(2, 3), &11),
+        Change::Steps(Direction::Up, 3)
+    );
+    assert_eq!(
+        client.change_towards(&count(9, 3), &5),
+        Change::Step(Direction::Down)
+    );
+    assert_eq!(client.change_towards(&count(9, 3), &0), Change::Reset);
 
     // The trait impl block's functions are the contract's too.
     assert!(client.within_bounds(&count(3, 1), &Bounds(3, 4)));
@@ -68,6 +77,7 @@ fn every_function_through_the_client() {
         client.clamp_to_bounds(&count(9, 1), &Bounds(3, 4)),
         count(4, 1)
     );
+    assert_eq!(client.bounds_around(&count(1, 1), &2), Bounds(0, 3));
     assert_eq!(client.error_code(&CounterError::OutOfBounds), 3);
 
     // Each call reached the contract under the function's own name, long names included.

@@ -44,8 +44,20 @@ fn every_function_through_the_imported_client() {
     assert_eq!(values, [4, 2, 0]);
     assert_eq!(client.direction_between(&5, &1), Some(Direction::Down));
     assert_eq!(client.direction_between(&5, &5), None);
+    assert_eq!(
+        client.change_towards(&count(0, 2), &5),
+        Change::Steps(Direction::Up, 2)
+    );
+    assert_eq!(client.change_towards(&count(3, 2), &0), Change::Reset);
     assert!(client.within_bounds(&count(2, 1), &Bounds(1, 2)));
-    assert_eq!(client.clamp_to_bounds(&count(0, 1), &Bounds(1, 2)), count(1, 1));
+    assert_eq!(
+        client.clamp_to_bounds(&count(0, 1), &Bounds(1, 2)),
+        count(1, 1)
+    );
+    assert_eq!(
+        client.bounds_around(&count(u32::MAX - 1, 1), &3),
+        Bounds(u32::MAX - 4, u32::MAX)
+    );
     assert_eq!(client.error_code(&CounterError::BadSignature), 4);
 
     // `__check_auth` has no client method; the imported error enum reads its result.
@@ -53,7 +65,10 @@ fn every_function_through_the_imported_client() {
     let check = |signature: [u8; 32]| {
         let args = Vec::from_array(
             &env,
-            [payload.to_val(), BytesN::from_array(&env, &signature).to_val()],
+            [
+                payload.to_val(),
+                BytesN::from_array(&env, &signature).to_val(),
+            ],
         );
         let name = Symbol::new(&env, "__check_auth");
         env.try_invoke_contract::<(), CounterError>(&client.address, &name, args)
