@@ -119,7 +119,23 @@ fn contract_errors_come_back_through_try() {
         client.try_values_after_changes(&count(0, 1), &changes),
         Err(Ok(CounterError::Underflow))
     );
+
+    // Functions without an error type answer through `try_` as well.
+    assert_eq!(client.try_starting_count(&2), Ok(Ok(count(0, 2))));
     assert_eq!(client.try_direction_between(&2, &2), Ok(Ok(None)));
+    assert_eq!(
+        client.try_change_towards(&count(0, 1), &1),
+        Ok(Ok(Change::Step(Direction::Up)))
+    );
+    assert_eq!(
+        client.try_within_bounds(&count(0, 1), &Bounds(1, 1)),
+        Ok(Ok(false))
+    );
+    assert_eq!(
+        client.try_bounds_around(&count(5, 1), &1),
+        Ok(Ok(Bounds(4, 6)))
+    );
+    assert_eq!(client.try_error_code(&CounterError::Overflow), Ok(Ok(1)));
 
     // The plain method panics where `try_` reports the error.
     let plain = std::panic::catch_unwind(std::panic::AssertUnwindSafe(|| {
