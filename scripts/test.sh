@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests (plain and under ASan + UBSan), the Rust
 # crates that use the macros (with rustup's stable Rust and Debian's 1.63),
-# the compile-fail tests, and the WebAssembly build with its section checks.
+# the compile-fail tests, the WebAssembly builds with their section checks,
+# and the import of the sample contract's module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -41,7 +42,13 @@ debian_cargo test --workspace
 step "Bridge splicing of macro fragments (benchmark crate's tests)"
 (cd bench/bridge && cargo test --locked --target-dir ../../target/bench-bridge)
 
-step "WebAssembly contract and its custom sections"
+step "WebAssembly contracts (the check contract and the sample contract): exports and custom sections"
 "$root/tests/wasm/check.sh"
+
+# check.sh left the sample contract's module where examples/counter_import
+# imports it from.
+step "The sample contract imported from its module and called through the imported client"
+cargo test --manifest-path examples/counter_import/Cargo.toml --locked --target-dir target/stable
+debian_cargo test --manifest-path examples/counter_import/Cargo.toml
 
 step "all tests passed"

@@ -3,9 +3,11 @@
 //!   spec function hello(to: symbol) -> symbol
 //!   spec struct Point { x: u32, y: i64 }
 //!   meta desc=wasm section check
+//!   export func hello
 //!
-//! Every entry of "contractspecv0" and "contractmetav0" is decoded in full; a malformed module
-//! or section exits with status 1 and a message on standard error.
+//! Every entry of "contractspecv0" and "contractmetav0" is decoded in full, and every export of
+//! the export section is listed with its kind; lines follow the order of the module. A malformed
+//! module or section exits with status 1 and a message on standard error.
 //!
 //! Usage: sections MODULE.wasm
 
@@ -236,6 +238,32 @@ fn doc_suffix(line: &mut String, doc: &str) {
     }
 }
 
+const EXPORT_SECTION: u8 = 7;
+
+// The export section, one line per export: its kind and name.
+fn exports(body: &[u8]) -> Res<Vec<String>> {
+    let mut r = Reader::new(body);
+    let mut lines = Vec::new();
+    for _ in 0..r.leb_u32()? {
+        let len = r.leb_u32()? as usize;
+        let name = String::from_utf8(r.take(len)?.to_vec())
+            .map_err(|_| "export name is not UTF-8".to_string())?;
+        let kind = match r.take(1)?[0] {
+            0 => "func",
+            1 => "table",
+            2 => "memory",
+            3 => "global",
+            other => return Err(format!("unknown export kind {}", other)),
+        };
+        r.leb_u32()?;
+        lines.push(format!("export {} {}", kind, name));
+    }
+    if !r.at_end() {
+        return Err("stray bytes after the exports".into());
+    }
+    Ok(lines)
+}
+
 fn run(path: &str) -> Res<Vec<String>> {
     let bytes = std::fs::read(path).map_err(|e| format!("{}: {}", path, e))?;
     let mut r = Reader::new(&bytes);
@@ -247,6 +275,10 @@ fn run(path: &str) -> Res<Vec<String>> {
         let id = r.take(1)?[0];
         let size = r.leb_u32()? as usize;
         let body = r.take(size)?;
+        if id == EXPORT_SECTION {
+            lines.extend(exports(body)?);
+            continue;
+        }
         if id != 0 {
             continue;
         }
