@@ -71,6 +71,23 @@ mod renamed {
 #[derive(Clone, Debug, PartialEq, Eq)]
 pub struct Renamed(pub u32);
 
+/// A visibility handed over by a declarative macro (`$v:vis`) arrives in an invisible group: a
+/// plain `pub` still publishes the spec entry, and `pub(crate)` still does not.
+macro_rules! struct_with_vis {
+    ($v:vis $name:ident) => {
+        #[contracttype]
+        #[derive(Clone, Debug, PartialEq, Eq)]
+        $v struct $name {
+            pub a: u32,
+        }
+    };
+}
+struct_with_vis!(pub VisPub);
+struct_with_vis!(pub(crate) VisCrate);
+// Holds the name of the spec static that `VisCrate` must not get: a published entry would clash.
+#[allow(dead_code)]
+const __SPEC_XDR_TYPE_VISCRATE: () = ();
+
 fn sym(s: &str) -> ScVal {
     ScVal::Symbol(ScSymbol(s.try_into().unwrap()))
 }
@@ -294,8 +311,9 @@ fn host_values_of_the_wrong_shape_are_refused() {
 #[test]
 fn exported_structs_publish_their_spec_entry() {
     // The static holds what `spec_xdr` returns; the entry's kind word is UdtStructV0 (1).
-    let statics: [(&[u8], &[u8]); 5] = [
+    let statics: [(&[u8], &[u8]); 6] = [
         (&__SPEC_XDR_TYPE_POINT, &Point::spec_xdr()),
+        (&__SPEC_XDR_TYPE_VISPUB, &VisPub::spec_xdr()),
         (&__SPEC_XDR_TYPE_PAIR, &Pair::spec_xdr()),
         (&__SPEC_XDR_TYPE_EMPTY, &Empty::spec_xdr()),
         (&__SPEC_XDR_TYPE_EMPTYTUPLE, &EmptyTuple::spec_xdr()),
