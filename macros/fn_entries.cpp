@@ -19,7 +19,20 @@ namespace quorvan::macros {
 using toolkit::TokenStream;
 using toolkit::TokenTree;
 
-TokenStream fn_call_path(const toolkit::Type& self_type, const TokenTree& ident) {
+namespace {
+
+// The type inside any invisible groups: a self type that a declarative macro
+// forwards as a `$t:ty` fragment is the type the user wrote.
+const toolkit::Type& ungrouped(const toolkit::Type& type) {
+  const toolkit::Type* t = &type;
+  while (t->kind == toolkit::TypeKind::Group) t = &t->elem();
+  return *t;
+}
+
+}  // namespace
+
+TokenStream fn_call_path(const toolkit::Type& written_self_type, const TokenTree& ident) {
+  const toolkit::Type& self_type = ungrouped(written_self_type);
   TokenStream ty = toolkit::to_tokens(self_type);
   const bool plain_path = self_type.kind == toolkit::TypeKind::Path && !self_type.qself &&
                           !self_type.path.segments.empty();
@@ -37,7 +50,8 @@ TokenStream fn_call_path(const toolkit::Type& self_type, const TokenTree& ident)
   return toolkit::quote("<$base>::$ident", {{"base", base}, {"ident", ident}});
 }
 
-std::string client_name(const toolkit::Type& self_type) {
+std::string client_name(const toolkit::Type& written_self_type) {
+  const toolkit::Type& self_type = ungrouped(written_self_type);
   if (self_type.kind != toolkit::TypeKind::Path || self_type.path.segments.empty()) return "Client";
   return self_type.path.segments.back().ident->text + "Client";
 }

@@ -60,6 +60,12 @@ TEST(FnCallPath, SelfTypesRootedWhereTheWrapperCannotPrefixSuper) {
     auto ty = toolkit::parse_type(c.self_type);
     ASSERT_TRUE(ty.ok()) << c.want;
     EXPECT_EQ(compact(fn_call_path(*ty, toolkit::make_ident("f"))), compact(c.want)) << c.want;
+    // The same type forwarded by a declarative macro, in an invisible group, is read inside it.
+    TokenStream grouped = {toolkit::make_group(toolkit::Delimiter::None, c.self_type)};
+    auto in_group = toolkit::parse_type(grouped);
+    ASSERT_TRUE(in_group.ok()) << c.want;
+    EXPECT_EQ(compact(fn_call_path(*in_group, toolkit::make_ident("f"))), compact(c.want))
+        << "grouped " << c.want;
   }
 }
 
@@ -78,6 +84,10 @@ TEST(ClientName, LastPathSegmentOrClientAlone) {
     auto ty = toolkit::parse_type(tokens(c.self_type));
     ASSERT_TRUE(ty.ok());
     EXPECT_EQ(client_name(*ty), c.want) << c.self_type;
+    TokenStream grouped = {toolkit::make_group(toolkit::Delimiter::None, tokens(c.self_type))};
+    auto in_group = toolkit::parse_type(grouped);
+    ASSERT_TRUE(in_group.ok());
+    EXPECT_EQ(client_name(*in_group), c.want) << "grouped " << c.self_type;
   }
 }
 

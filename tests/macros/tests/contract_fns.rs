@@ -114,6 +114,27 @@ mod from_macro {
     triple_from_macro!();
 }
 
+// Blocks that a declarative macro writes from a type fragment, which reaches the macros inside
+// an invisible group: the client methods land on the contract's client all the same, and the
+// wrappers call the type as written.
+macro_rules! quadruple_for {
+    ($t:ty, $name:ident) => {
+        #[contractimpl]
+        impl $t {
+            pub fn $name(x: u32) -> u32 {
+                x * 4
+            }
+        }
+    };
+}
+
+mod from_type_fragment {
+    use super::*;
+    quadruple_for!(Vault, quadruple_from_fragment);
+    quadruple_for!(crate::Vault, quadruple_from_crate_fragment);
+    quadruple_for!(self::Vault, quadruple_from_self_fragment);
+}
+
 fn setup() -> (Env, VaultClient<'static>) {
     let env = Env::default();
     let id = env.register_contract(Vault);
@@ -169,6 +190,9 @@ fn every_environment_form_through_the_client() {
     assert_eq!(client.increment_from_crate_path(&1), 2);
     assert_eq!(client.decrement_from_self_path(&1), 0);
     assert_eq!(client.triple_from_dollar_crate(&2), 6);
+    assert_eq!(client.quadruple_from_fragment(&2), 8);
+    assert_eq!(client.quadruple_from_crate_fragment(&3), 12);
+    assert_eq!(client.quadruple_from_self_fragment(&4), 16);
 
     // Every call went to the contract under the function's name, long names included.
     let names: std::vec::Vec<String> = env.calls().into_iter().map(|c| c.function).collect();
