@@ -127,12 +127,24 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
     std::thread::scope(|s| {
         for _ in 0..threads {
             s.spawn(|| loop {
-                // The first worker free builds the precompiled header; files
-                // taken meanwhile compile without it.
-                if pch_state.lock().unwrap().is_none() && pch_taken.fetch_add(1, Ordering::SeqCst) == 0 {
-                    let built = pch.as_ref().map_or(false, |p| p.build());
-                    *pch_state.lock().unwrap() = Some(built);
-                    continue;
+                // The first worker builds the precompiled header, and the
+                // second compiles the costliest file without it meanwhile;
+                // the others wait for it, which costs less than parsing the
+                // standard headers in each of their files.
+                if pch_state.lock().unwrap().is_none() {
+                    match pch_taken.fetch_add(1, Ordering::SeqCst) {
+                        0 => {
+                            let built = pch.as_ref().map_or(false, |p| p.build());
+                            *pch_state.lock().unwrap() = Some(built);
+                            continue;
+                        }
+                        1 => {}
+                        _ => {
+                            while pch_state.lock().unwrap().is_none() {
+                                std::thread::sleep(std::time::Duration::from_millis(5));
+                            }
+                        }
+                    }
                 }
                 let i = next.fetch_add(1, Ordering::SeqCst);
                 if i >= order.len() {
