@@ -16,10 +16,14 @@ use std::time::SystemTime;
 /// Directories of the core, relative to the package root.
 pub const CORE_DIRS: &[&str] = &["toolkit", "xdr", "env_common", "macros"];
 
-/// The optimisation of the core: it runs once per macro invocation over
-/// small inputs, where -O1 keeps nearly all of -O2's speed for much less
-/// compile time (`CXXFLAGS` may name another level; the last one counts).
-const OPT_LEVEL: &str = "-O1";
+/// The optimisation of the core (`CXXFLAGS` may name another level; the last
+/// one counts). -O1 compiles the core in about a quarter less time, but its
+/// parser and codec run 10-25% slower than at -O2 over large inputs.
+const OPT_LEVEL: &str = "-O2";
+
+/// The files that take longest to compile, longest first (measured; their
+/// size does not show it).
+const COSTLIEST: &[&str] = &["xdr/spec.cpp", "toolkit/parser.cpp", "macros/syn_ext.cpp"];
 
 /// The standard headers that the core's files include, parsed once into a
 /// precompiled header that every compile loads. It holds no header of the
@@ -109,10 +113,20 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
         })
         .collect();
     // The archive lists the objects in name order; the compiles start with
-    // the costliest so that the last ones to finish are short.
+    // the costliest so that the last ones to finish are short: the files of
+    // `COSTLIEST`, then the others by the size of what they include.
     let mut order: Vec<usize> = (0..jobs.len()).collect();
     let mut sizes = std::collections::HashMap::new();
-    let weights: Vec<u64> = jobs.iter().map(|(src, _)| compile_weight(root, src, &mut sizes)).collect();
+    let weights: Vec<u64> = jobs
+        .iter()
+        .map(|(src, _)| {
+            let rel = src.strip_prefix(root).unwrap_or(src).to_string_lossy().replace('\\', "/");
+            match COSTLIEST.iter().position(|c| *c == rel) {
+                Some(i) => u64::MAX - i as u64,
+                None => compile_weight(root, src, &mut sizes),
+            }
+        })
+        .collect();
     order.sort_by(|&a, &b| weights[b].cmp(&weights[a]).then(a.cmp(&b)));
 
     let threads = env::var("NUM_JOBS")
