@@ -70,13 +70,6 @@ void emplace_plain(ScSpecTypeDef::Value& v, ScSpecType t) {
 
 }  // namespace
 
-ScSpecTypeDef::ScSpecTypeDef(const ScSpecTypeDef&) = default;
-ScSpecTypeDef::ScSpecTypeDef(ScSpecTypeDef&&) noexcept = default;
-ScSpecTypeDef& ScSpecTypeDef::operator=(const ScSpecTypeDef&) = default;
-ScSpecTypeDef& ScSpecTypeDef::operator=(ScSpecTypeDef&&) noexcept = default;
-ScSpecTypeDef::~ScSpecTypeDef() = default;
-bool ScSpecTypeDef::operator==(const ScSpecTypeDef& o) const { return value == o.value; }
-
 ScSpecType ScSpecTypeDef::discriminant() const { return kTypeOfIndex[value.index()]; }
 
 ScSpecTypeDef ScSpecTypeDef::of(ScSpecType kind) {
@@ -279,20 +272,17 @@ FIELDS_CODEC(ScSpecTypeUdt, v.name)
 template <class W>
 Result<void> Codec<ScSpecTypeDef>::write(const ScSpecTypeDef& v, Limited<W>& w) {
   return w.with_limited_depth([&](Limited<W>& w) -> Result<void> {
-    const ScSpecType kind = v.discriminant();
-    TRY(write_xdr(kind, w));
-    // The alternatives without payload write nothing more (as `Empty`).
-    using D = ScSpecTypeDef;
-    switch (kind) {
-      case ScSpecType::Option: return write_xdr(*std::get_if<D::Option>(&v.value), w);
-      case ScSpecType::Result: return write_xdr(*std::get_if<D::Result>(&v.value), w);
-      case ScSpecType::Vec: return write_xdr(*std::get_if<D::Vec>(&v.value), w);
-      case ScSpecType::Map: return write_xdr(*std::get_if<D::Map>(&v.value), w);
-      case ScSpecType::Tuple: return write_xdr(*std::get_if<D::Tuple>(&v.value), w);
-      case ScSpecType::BytesN: return write_xdr(*std::get_if<D::BytesN>(&v.value), w);
-      case ScSpecType::Udt: return write_xdr(*std::get_if<D::Udt>(&v.value), w);
-      default: return {};
-    }
+    TRY(write_xdr(v.discriminant(), w));
+    return std::visit(
+        [&](const auto& alt) -> Result<void> {
+          using A = std::decay_t<decltype(alt)>;
+          if constexpr (std::is_empty_v<A>) {
+            return write_xdr(Empty{}, w);
+          } else {
+            return write_xdr(alt, w);
+          }
+        },
+        v.value);
   });
 }
 

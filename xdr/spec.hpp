@@ -181,14 +181,6 @@ struct ScSpecTypeDef {
     requires std::is_constructible_v<Value, A&&> && (!std::is_same_v<std::decay_t<A>, ScSpecTypeDef>)
   ScSpecTypeDef(A&& alternative) : value(std::forward<A>(alternative)) {}
 
-  // Copies, moves and comparison are compiled once, in spec.cpp: the variant
-  // of 25 alternatives is costly to instantiate in every file that uses it.
-  ScSpecTypeDef(const ScSpecTypeDef&);
-  ScSpecTypeDef(ScSpecTypeDef&&) noexcept;
-  ScSpecTypeDef& operator=(const ScSpecTypeDef&);
-  ScSpecTypeDef& operator=(ScSpecTypeDef&&) noexcept;
-  ~ScSpecTypeDef();
-
   // The `ScSpecType` member of the alternative.
   ScSpecType discriminant() const;
 
@@ -203,7 +195,7 @@ struct ScSpecTypeDef {
   static ScSpecTypeDef make_bytes_n(uint32_t n);
   static ScSpecTypeDef make_udt(StringM<60> name);
 
-  bool operator==(const ScSpecTypeDef&) const;
+  bool operator==(const ScSpecTypeDef&) const = default;
 };
 
 // ---------------------------------------------------------------------------
