@@ -16,6 +16,24 @@ use std::time::SystemTime;
 /// Directories of the core, relative to the package root.
 pub const CORE_DIRS: &[&str] = &["toolkit", "xdr", "env_common", "spec", "spec_codegen", "macros"];
 
+/// The optimisation of the core (`CXXFLAGS` may name another level; the last
+/// one counts). -O1 compiles the core in about a quarter less time, but its
+/// parser and codec run 10-25% slower than at -O2 over large inputs.
+const OPT_LEVEL: &str = "-O2";
+
+/// The files that take longest to compile, longest first (measured; their
+/// size does not show it).
+const COSTLIEST: &[&str] = &["xdr/spec.cpp", "toolkit/parser.cpp", "macros/syn_ext.cpp"];
+
+/// The standard headers that the core's files include, parsed once into a
+/// precompiled header that every compile loads. It holds no header of the
+/// core, so changing a core file recompiles only what includes it.
+const STD_HEADERS: &[&str] = &[
+    "algorithm", "array", "cstddef", "cstdint", "cstdlib", "cstring", "exception", "functional",
+    "initializer_list", "limits", "memory", "new", "optional", "span", "string", "string_view",
+    "type_traits", "utility", "variant", "vector",
+];
+
 #[allow(dead_code)]
 fn main() {
     let root = PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
@@ -53,23 +71,36 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
     );
 
     let cxx = env::var("CXX").unwrap_or_else(|_| "c++".to_string());
-    let mut flags: Vec<String> = vec![
+    let mut base_flags: Vec<String> = vec![
         "-std=c++20".into(),
-        "-O2".into(),
+        OPT_LEVEL.into(),
         "-fPIC".into(),
         "-fvisibility=hidden".into(),
         format!("-I{}", root.display()),
         format!("-I{}", build_info_dir.display()),
     ];
     if let Ok(extra_flags) = env::var("CXXFLAGS") {
-        flags.extend(extra_flags.split_whitespace().map(String::from));
+        base_flags.extend(extra_flags.split_whitespace().map(String::from));
     }
-    let flags_hash = {
+    // Every file loads the standard headers from one precompiled header when
+    // the compiler makes one (see `PchPlan`).
+    let pch = PchPlan::new(&cxx, &base_flags, &out_dir.join("pch"));
+    let hash_of = |flags: &[String]| {
         let mut h = DefaultHasher::new();
         cxx.hash(&mut h);
         flags.hash(&mut h);
         h.finish()
     };
+    let with_pch = pch.as_ref().map(|p| [base_flags.clone(), p.use_flags.clone()].concat());
+    // An object built either way is up to date.
+    let hashes: Vec<u64> = std::iter::once(&base_flags).chain(with_pch.as_ref()).map(|f| hash_of(f)).collect();
+    // None: not built yet; Some(false): none to use.
+    let pch_state = Mutex::new(match &pch {
+        None => Some(false),
+        Some(p) if p.is_current() => Some(true),
+        Some(_) => None,
+    });
+    let pch_taken = AtomicUsize::new(0);
 
     // Object names keep their directory so that equal file names in two
     // directories do not collide.
@@ -81,6 +112,22 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
             (src.clone(), obj_dir.join(format!("{}.o", name)))
         })
         .collect();
+    // The archive lists the objects in name order; the compiles start with
+    // the costliest so that the last ones to finish are short: the files of
+    // `COSTLIEST`, then the others by the size of what they include.
+    let mut order: Vec<usize> = (0..jobs.len()).collect();
+    let mut sizes = std::collections::HashMap::new();
+    let weights: Vec<u64> = jobs
+        .iter()
+        .map(|(src, _)| {
+            let rel = src.strip_prefix(root).unwrap_or(src).to_string_lossy().replace('\\', "/");
+            match COSTLIEST.iter().position(|c| *c == rel) {
+                Some(i) => u64::MAX - i as u64,
+                None => compile_weight(root, src, &mut sizes),
+            }
+        })
+        .collect();
+    order.sort_by(|&a, &b| weights[b].cmp(&weights[a]).then(a.cmp(&b)));
 
     let threads = env::var("NUM_JOBS")
         .ok()
@@ -94,12 +141,36 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
     std::thread::scope(|s| {
         for _ in 0..threads {
             s.spawn(|| loop {
+                // The first worker builds the precompiled header, and the
+                // second compiles the costliest file without it meanwhile;
+                // the others wait for it, which costs less than parsing the
+                // standard headers in each of their files.
+                if pch_state.lock().unwrap().is_none() {
+                    match pch_taken.fetch_add(1, Ordering::SeqCst) {
+                        0 => {
+                            let built = pch.as_ref().map_or(false, |p| p.build());
+                            *pch_state.lock().unwrap() = Some(built);
+                            continue;
+                        }
+                        1 => {}
+                        _ => {
+                            while pch_state.lock().unwrap().is_none() {
+                                std::thread::sleep(std::time::Duration::from_millis(5));
+                            }
+                        }
+                    }
+                }
                 let i = next.fetch_add(1, Ordering::SeqCst);
-                if i >= jobs.len() {
+                if i >= order.len() {
                     break;
                 }
-                let (src, obj) = &jobs[i];
-                if let Err(e) = compile(&cxx, &flags, flags_hash, src, obj) {
+                let (src, obj) = &jobs[order[i]];
+                let use_pch = *pch_state.lock().unwrap() == Some(true);
+                let result = match (&with_pch, use_pch) {
+                    (Some(flags), true) => compile(&cxx, flags, Some(&base_flags), hash_of(flags), &hashes, src, obj),
+                    _ => compile(&cxx, &base_flags, None, hash_of(&base_flags), &hashes, src, obj),
+                };
+                if let Err(e) = result {
                     failures.lock().unwrap().push(e);
                 }
             });
@@ -149,14 +220,14 @@ fn mtime(p: &Path) -> Option<SystemTime> {
 }
 
 /// Whether `obj` is newer than every file its dependency list names and was
-/// built with the same flags.
-fn up_to_date(obj: &Path, dep: &Path, stamp: &Path, flags_hash: u64) -> bool {
+/// built with flags of one of the hashes `hashes`.
+fn up_to_date(obj: &Path, dep: &Path, stamp: &Path, hashes: &[u64]) -> bool {
     let built = match mtime(obj) {
         Some(t) => t,
         None => return false,
     };
     match fs::read_to_string(stamp) {
-        Ok(s) if s.trim() == flags_hash.to_string() => {}
+        Ok(s) if hashes.iter().any(|h| s.trim() == h.to_string()) => {}
         _ => return false,
     }
     let deps = match fs::read_to_string(dep) {
@@ -195,23 +266,42 @@ fn up_to_date(obj: &Path, dep: &Path, stamp: &Path, flags_hash: u64) -> bool {
         })
 }
 
-fn compile(cxx: &str, flags: &[String], flags_hash: u64, src: &Path, obj: &Path) -> Result<(), String> {
+fn compile(
+    cxx: &str,
+    flags: &[String],
+    fallback: Option<&[String]>,
+    flags_hash: u64,
+    current: &[u64],
+    src: &Path,
+    obj: &Path,
+) -> Result<(), String> {
     let dep = obj.with_extension("d");
     let stamp = obj.with_extension("flags");
-    if up_to_date(obj, &dep, &stamp, flags_hash) {
+    if up_to_date(obj, &dep, &stamp, current) {
         return Ok(());
     }
-    let out = Command::new(cxx)
-        .args(flags)
-        .arg("-MMD")
-        .arg("-MF")
-        .arg(&dep)
-        .arg("-c")
-        .arg(src)
-        .arg("-o")
-        .arg(obj)
-        .output()
-        .map_err(|e| format!("cannot run the C++ compiler `{}`: {}", cxx, e))?;
+    let run_cxx = |flags: &[String]| {
+        Command::new(cxx)
+            .args(flags)
+            .arg("-MMD")
+            .arg("-MF")
+            .arg(&dep)
+            .arg("-c")
+            .arg(src)
+            .arg("-o")
+            .arg(obj)
+            .output()
+            .map_err(|e| format!("cannot run the C++ compiler `{}`: {}", cxx, e))
+    };
+    let mut out = run_cxx(flags)?;
+    let mut flags_hash = flags_hash;
+    if let (false, Some(plain)) = (out.status.success(), fallback) {
+        out = run_cxx(plain)?;
+        let mut h = DefaultHasher::new();
+        cxx.hash(&mut h);
+        plain.hash(&mut h);
+        flags_hash = h.finish();
+    }
     if !out.status.success() {
         let _ = fs::remove_file(obj);
         return Err(format!(
@@ -227,6 +317,145 @@ fn compile(cxx: &str, flags: &[String], flags_hash: u64, src: &Path, obj: &Path)
     }
     fs::write(&stamp, flags_hash.to_string()).map_err(|e| format!("cannot write {}: {}", stamp.display(), e))?;
     Ok(())
+}
+
+/// How much a file costs to compile, roughly: its size and the sizes of the
+/// core's headers it includes, directly or through other headers (the
+/// standard headers cost every file alike). `sizes` keeps each header's
+/// figure.
+fn compile_weight(root: &Path, src: &Path, sizes: &mut std::collections::HashMap<PathBuf, u64>) -> u64 {
+    let mut seen = std::collections::HashSet::new();
+    let mut todo = vec![src.to_path_buf()];
+    let mut total = 0;
+    while let Some(file) = todo.pop() {
+        if !seen.insert(file.clone()) {
+            continue;
+        }
+        let text = fs::read_to_string(&file).unwrap_or_default();
+        total += *sizes.entry(file.clone()).or_insert(text.len() as u64);
+        for line in text.lines() {
+            if let Some(rest) = line.trim_start().strip_prefix("#include \"") {
+                if let Some(end) = rest.find('"') {
+                    let header = root.join(&rest[..end]);
+                    if header.is_file() {
+                        todo.push(header);
+                    }
+                }
+            }
+        }
+    }
+    total
+}
+
+/// The precompiled header of `STD_HEADERS` in a directory of its own. A
+/// precompiled header that the compiler finds unusable later is skipped (GCC
+/// reads the header itself) or makes the compile fail (Clang; `compile` then
+/// tries again without it).
+struct PchPlan {
+    cxx: String,
+    build_flags: Vec<String>,
+    header: PathBuf,
+    pch: PathBuf,
+    stamp: PathBuf,
+    text: String,
+    key: String,
+    /// What a compile adds to load it.
+    use_flags: Vec<String>,
+}
+
+impl PchPlan {
+    /// The plan for compiles with `flags`; none when the compiler is not one
+    /// known to make precompiled headers or QUORVAN_NO_PCH is set.
+    fn new(cxx: &str, flags: &[String], dir: &Path) -> Option<PchPlan> {
+        println!("cargo:rerun-if-env-changed=QUORVAN_NO_PCH");
+        if env::var_os("QUORVAN_NO_PCH").is_some() {
+            return None;
+        }
+        let version = match Command::new(cxx).arg("--version").output() {
+            Ok(out) if out.status.success() => String::from_utf8_lossy(&out.stdout).into_owned(),
+            _ => return None,
+        };
+        let (suffix, extra): (&str, &[&str]) = if version.contains("clang") {
+            (".pch", &[])
+        } else if version.contains("Free Software Foundation") {
+            // GCC reports warnings of its middle end inside standard headers
+            // read from a precompiled header, which it does not do for the
+            // headers themselves; they are not the core's and stay off.
+            (".gch", &["-Wno-stringop-overflow", "-Wno-stringop-overread"])
+        } else {
+            return None;
+        };
+        let mut build_flags: Vec<String> = flags.to_vec();
+        build_flags.extend(extra.iter().map(|s| s.to_string()));
+        let header = dir.join("quorvan_std.hpp");
+        let mut text = String::from("// Generated by the build script: the precompiled standard headers.\n");
+        for h in STD_HEADERS {
+            text.push_str(&format!("#include <{}>\n", h));
+        }
+        let key = {
+            let mut h = DefaultHasher::new();
+            cxx.hash(&mut h);
+            build_flags.hash(&mut h);
+            version.hash(&mut h);
+            text.hash(&mut h);
+            h.finish().to_string()
+        };
+        let mut use_flags: Vec<String> = extra.iter().map(|s| s.to_string()).collect();
+        use_flags.push("-include".into());
+        use_flags.push(header.display().to_string());
+        Some(PchPlan {
+            cxx: cxx.to_string(),
+            build_flags,
+            pch: dir.join(format!("quorvan_std.hpp{}", suffix)),
+            stamp: dir.join("quorvan_std.stamp"),
+            header,
+            text,
+            key,
+            use_flags,
+        })
+    }
+
+    /// Whether the precompiled header there was built by this plan.
+    fn is_current(&self) -> bool {
+        fs::read_to_string(&self.stamp).ok().as_deref() == Some(self.key.as_str())
+            && fs::read_to_string(&self.header).ok().as_deref() == Some(self.text.as_str())
+            && self.pch.is_file()
+    }
+
+    /// Builds it (unless current); whether it can be used.
+    fn build(&self) -> bool {
+        if self.is_current() {
+            return true;
+        }
+        let _ = fs::remove_file(&self.stamp);
+        let _ = fs::remove_file(&self.pch);
+        let dir = self.header.parent().unwrap_or(Path::new("."));
+        if fs::create_dir_all(dir).is_err() {
+            return false;
+        }
+        // The header is rewritten only when its text changes: objects that
+        // loaded it list it among their dependencies.
+        if fs::read_to_string(&self.header).ok().as_deref() != Some(self.text.as_str())
+            && fs::write(&self.header, &self.text).is_err()
+        {
+            return false;
+        }
+        let built = Command::new(&self.cxx)
+            .args(&self.build_flags)
+            .arg("-x")
+            .arg("c++-header")
+            .arg(&self.header)
+            .arg("-o")
+            .arg(&self.pch)
+            .output();
+        match built {
+            Ok(out) if out.status.success() => fs::write(&self.stamp, &self.key).is_ok(),
+            _ => {
+                let _ = fs::remove_file(&self.pch);
+                false
+            }
+        }
+    }
 }
 
 /// Writes `quorvan_build_info.h` with the compiler and library version texts

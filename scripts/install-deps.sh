@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev unicode-data
   rustc cargo libstd-rust-dev-wasm32 wabt
   librust-ctor-dev librust-arbitrary-dev librust-trybuild-dev
+  librust-syn-dev librust-quote-dev librust-proc-macro2-dev
 )
 
 missing=()

@@ -37,22 +37,28 @@ template <class T>
 class Result {
  public:
   Result(T value) : v_(std::move(value)) {}
-  Result(CompileError e) : v_(Errors{std::move(e)}) {}
-  Result(Errors e) : v_(std::move(e)) {}
+  Result(CompileError e) { e_.push_back(std::move(e)); }
+  Result(Errors e) : e_(std::move(e)) {}
 
-  bool ok() const { return v_.index() == 0; }
+  bool ok() const { return v_.has_value(); }
   explicit operator bool() const { return ok(); }
-  T& value() { return std::get<0>(v_); }
-  const T& value() const { return std::get<0>(v_); }
+  T& value() { return v_ ? *v_ : fail<T&>(); }
+  const T& value() const { return v_ ? *v_ : fail<const T&>(); }
   T& operator*() { return value(); }
   const T& operator*() const { return value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
-  Errors& errors() { return std::get<1>(v_); }
-  const Errors& errors() const { return std::get<1>(v_); }
+  Errors& errors() { return v_ ? fail<Errors&>() : e_; }
+  const Errors& errors() const { return v_ ? fail<const Errors&>() : e_; }
 
  private:
-  std::variant<T, Errors> v_;
+  // The wrong one of value() and errors(): a caller bug.
+  template <class R>
+  [[noreturn]] static R fail() { throw std::bad_variant_access(); }
+  // A value, or none and the errors. Two plain members instantiate far less
+  // than a variant in every file that names a Result.
+  std::optional<T> v_;
+  Errors e_;
 };
 
 // A panic of the expansion: thrown, caught at the entry, and reported by the

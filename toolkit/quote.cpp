@@ -8,6 +8,15 @@
 
 namespace quorvan::toolkit {
 
+QuoteVar::QuoteVar(TokenStream s) : value(std::move(s)) {}
+QuoteVar::QuoteVar(TokenTree t) : value(TokenStream{std::move(t)}) {}
+QuoteVar::QuoteVar(std::vector<TokenStream> list) : value(std::move(list)) {}
+QuoteVar::QuoteVar(const QuoteVar&) = default;
+QuoteVar::QuoteVar(QuoteVar&&) noexcept = default;
+QuoteVar& QuoteVar::operator=(const QuoteVar&) = default;
+QuoteVar& QuoteVar::operator=(QuoteVar&&) noexcept = default;
+QuoteVar::~QuoteVar() = default;
+
 namespace {
 
 class Expander {

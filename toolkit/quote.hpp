@@ -24,9 +24,16 @@
 namespace quorvan::toolkit {
 
 struct QuoteVar {
-  QuoteVar(TokenStream s) : value(std::move(s)) {}
-  QuoteVar(TokenTree t) : value(TokenStream{std::move(t)}) {}
-  QuoteVar(std::vector<TokenStream> list) : value(std::move(list)) {}
+  // All compiled once, in quote.cpp: every template's bindings copy and
+  // destroy them, and the variant is costly to instantiate in each file.
+  QuoteVar(TokenStream s);
+  QuoteVar(TokenTree t);
+  QuoteVar(std::vector<TokenStream> list);
+  QuoteVar(const QuoteVar&);
+  QuoteVar(QuoteVar&&) noexcept;
+  QuoteVar& operator=(const QuoteVar&);
+  QuoteVar& operator=(QuoteVar&&) noexcept;
+  ~QuoteVar();
   std::variant<TokenStream, std::vector<TokenStream>> value;
 };
 

@@ -156,34 +156,51 @@ class Opt {
  public:
   Opt() = default;
   Opt(std::nullopt_t) {}
-  Opt(T value) : p_(std::make_unique<T>(std::move(value))) {}
-  Opt(const Opt& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  Opt(Opt&&) noexcept = default;
+  Opt(T value) : p_(new T(std::move(value))) {}
+  Opt(const Opt& o) : p_(o.p_ ? new T(*o.p_) : nullptr) {}
+  Opt(Opt&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  // The new value is made (or taken) before the old one ends, so `o` may be
+  // part of the old one.
   Opt& operator=(const Opt& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    if (this != &o) replace(o.p_ ? new T(*o.p_) : nullptr);
     return *this;
   }
-  Opt& operator=(Opt&&) noexcept = default;
+  Opt& operator=(Opt&& o) noexcept {
+    if (this != &o) {
+      T* taken = o.p_;
+      o.p_ = nullptr;
+      replace(taken);
+    }
+    return *this;
+  }
   Opt& operator=(std::nullopt_t) {
-    p_.reset();
+    replace(nullptr);
     return *this;
   }
+  ~Opt() { delete p_; }
 
   bool has_value() const { return p_ != nullptr; }
   explicit operator bool() const { return p_ != nullptr; }
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
+  T* operator->() { return p_; }
+  const T* operator->() const { return p_; }
   // A fresh value in place of any present one.
   T& emplace() {
-    p_ = std::make_unique<T>();
+    replace(new T());
     return *p_;
   }
-  void reset() { p_.reset(); }
+  void reset() { replace(nullptr); }
 
  private:
-  std::unique_ptr<T> p_;
+  // Owns `fresh` and ends the old value. A plain pointer: a unique_ptr per
+  // node type costs every file that includes this header its instantiation.
+  void replace(T* fresh) noexcept {
+    T* old = p_;
+    p_ = fresh;
+    delete old;
+  }
+  T* p_ = nullptr;
 };
 
 // A list that keeps up to `N` elements in place and more on the heap: most
