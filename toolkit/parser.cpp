@@ -222,20 +222,34 @@ class Parser {
     if (!at_end()) expected(what);
   }
 
+  // Nesting is counted in levels of the input, one per construct that can
+  // hold another of its kind: a group (a parenthesised, tuple, array or
+  // slice type, a function type's parameters, a parenthesised bound, an
+  // invisible group), a `<...>` list of arguments (of a path, a generic
+  // associated type or a qualified path), the type after `&`, `*const` or
+  // `->`. Every recursion of the reader passes one of them, so the bound
+  // also bounds the reader's stack. The fixed groups of an item (its body,
+  // its fields, its parameters, an attribute's brackets) are not levels.
+
   // A reader over a group's content, one level deeper.
   Parser enter(const TokenTree& g) const {
     if (depth_ + 1 > kMaxNestingDepth) fail_at(g.span, kNestingTooDeep);
     return Parser(*input_, g.children.get(), g.span, depth_ + 1);
   }
+  // A reader over one of the item's own groups, at the same level.
+  Parser enter_item(const TokenTree& g) const {
+    return Parser(*input_, g.children.get(), g.span, depth_);
+  }
 
-  // One level of recursion; past the bound, the error at the current tree.
+  // One level opened at the current tree (`<`, `&`, `*`, `->`); past the
+  // bound, the error at that tree.
   class Deeper {
    public:
     explicit Deeper(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxNestingDepth) {
-        --p_.depth_;
+      if (p_.depth_ + 1 > kMaxNestingDepth) {
         p_.fail_at(p_.at_end() ? p_.eof_ : p_.t_[p_.pos_].span, kNestingTooDeep);
       }
+      ++p_.depth_;
     }
     ~Deeper() { --p_.depth_; }
     Deeper(const Deeper&) = delete;
@@ -283,7 +297,7 @@ class Parser {
     }
     const TokenTree& g = next();
     a.group = range(pos_ - 1, pos_);
-    Parser in = enter(g);
+    Parser in = enter_item(g);
     // `#[$m]`: a `$m:meta` fragment is an invisible group holding the rest.
     while (in.group(Delimiter::None) && in.pos_ + 1 == in.end_) in = in.enter(in.next());
     a.path = in.parse_attr_path();
@@ -349,7 +363,7 @@ class Parser {
                                     word(c[0], "super"));
       bool in_path = c.size() >= 2 && word(c[0], "in");
       if (keyword || in_path) {
-        Parser in = enter(next());
+        Parser in = enter_item(next());
         v.kind = VisKind::Restricted;
         if (in_path) {
           v.in_token = true;
@@ -412,7 +426,6 @@ class Parser {
 
   // Parses a path into `p` (a fresh node), in place.
   void parse_path_into(Path& p, bool fn_sugar) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     if (group(Delimiter::None)) {
       Parser in = enter(next());
@@ -464,6 +477,7 @@ class Parser {
       in.expect_punct(',');
     }
     if (ops("->")) {
+      Deeper level(*this);
       pos_ += 2;
       a.output = parse_boxed_type(false);
     }
@@ -519,6 +533,7 @@ class Parser {
     AngleArgs a;
     a.turbofish = turbofish;
     std::uint32_t b = turbofish ? pos_ - 2 : pos_;
+    Deeper level(*this);
     a.args.reserve(angle_arg_count());
     ++pos_;  // `<`
     for (;;) {
@@ -567,7 +582,6 @@ class Parser {
   }
 
   void parse_generic_arg_into(GenericArg& g) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     if (lifetime_at()) {
       g.kind = GenericArgKind::Lifetime;
@@ -630,7 +644,6 @@ class Parser {
 
   // Parses one bound into `bd` (a fresh node), in place.
   void parse_bound_into(TypeParamBound& bd) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     if (lifetime_at()) {
       bd.kind = BoundKind::Lifetime;
@@ -698,7 +711,6 @@ class Parser {
 
   // Parses a type into `ty` (a fresh node), in place.
   void parse_type_into(Type& ty, bool allow_plus) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     const TokenTree* t = peek();
     if (!t) expected("type");
@@ -754,6 +766,7 @@ class Parser {
       ty.kind = TypeKind::Infer;
       ++pos_;
     } else if (t->is_punct('*')) {
+      Deeper level(*this);
       ty.kind = TypeKind::Ptr;
       ++pos_;
       if (ident("mut")) {
@@ -764,6 +777,7 @@ class Parser {
       ++pos_;
       parse_type_into(ty.elems.emplace_back(), false);
     } else if (t->is_punct('&')) {
+      Deeper level(*this);
       ty.kind = TypeKind::Reference;
       ++pos_;
       if (lifetime_at()) ty.lifetime = parse_lifetime();
@@ -833,6 +847,7 @@ class Parser {
   void parse_qpath(Type& ty) {
     std::uint32_t b = pos_;
     ty.kind = TypeKind::Path;
+    Deeper level(*this);
     ++pos_;  // `<`
     QSelf q;
     q.type = parse_boxed_type(true);
@@ -897,6 +912,7 @@ class Parser {
       in.expect_punct(',');
     }
     if (ops("->")) {
+      Deeper level(*this);
       pos_ += 2;
       ty.fn_output = parse_boxed_type(false);
     }
@@ -916,7 +932,6 @@ class Parser {
   // end). Groups are taken whole; casts, turbofish and qualified paths read
   // their types so that their commas and angle brackets do not end it.
   void skip_expr() {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     bool operand = true;
     while (!at_end()) {
@@ -1123,7 +1138,7 @@ class Parser {
     Fields f;
     f.kind = FieldsKind::Named;
     f.tokens = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     f.fields.reserve(in.count_commas());
     while (!in.at_end()) {
       Field& fd = f.fields.emplace_back();
@@ -1144,7 +1159,7 @@ class Parser {
     Fields f;
     f.kind = FieldsKind::Unnamed;
     f.tokens = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     f.fields.reserve(in.count_commas());
     while (!in.at_end()) {
       Field& fd = f.fields.emplace_back();
@@ -1185,7 +1200,7 @@ class Parser {
 
   void parse_variants(TypeItem& it) {
     it.variants_group = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     it.variants.reserve(in.count_commas());
     while (!in.at_end()) {
       Variant& v = it.variants.emplace_back();
@@ -1272,7 +1287,7 @@ class Parser {
     parse_generics_into(sg.generics);
     if (!group(Delimiter::Parenthesis)) expected("`(`");
     sg.inputs_group = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     sg.inputs.reserve(in.count_commas());
     while (!in.at_end()) {
       std::uint32_t ab = in.pos_;
@@ -1490,7 +1505,7 @@ class Parser {
   // Inner attributes then members of an impl or trait body.
   void parse_assoc_body(const TokenTree& g, std::vector<Attribute>& inner,
                         std::vector<AssocItem>& items, bool in_trait) {
-    Parser in = enter(g);
+    Parser in = enter_item(g);
     inner = in.parse_inner_attrs();
     items.reserve(in.count_top_level([](const TokenTree& t) {
       return t.is_punct(';') || t.is_group(Delimiter::Brace);
@@ -1664,7 +1679,7 @@ auto run_item(StreamRef s, F f) {
   return run(std::move(s), [&](Parser& p) {
     if (p.peek() && p.peek()->is_group(Delimiter::None) && p.peek(1) == nullptr) {
       std::uint32_t b = p.pos();
-      Parser in = p.enter(p.next());
+      Parser in = p.enter_item(p.next());
       auto node = f(in);
       in.expect_end("end of item");
       node.tokens = p.range_from(b);
