@@ -855,6 +855,7 @@ const std::vector<NestingCase>& nesting_cases() {
       {"qualified path", "u8", nullptr, "<", '<', "as T>::A"},
       {"parenthesised bound", "A", group(Delimiter::Parenthesis), "", 0, "", "dyn"},
       {"bound", "A", nullptr, "B<X:", '<', ">", "impl"},
+      {"impl trait type", "u8", nullptr, "impl B<", '<', ">"},
       // `A<B<B<u8> = u8> = u8>`: the associated type's own arguments.
       {"GAT argument", "u8", nullptr, "B<", '<', "> = u8", "dyn A<", ">"},
   };
