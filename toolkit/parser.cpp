@@ -838,28 +838,44 @@ class Parser {
   }
 
   // A type that starts with a keyword: `_`, `fn`, `unsafe`, `extern`, `for`,
-  // `impl`, `dyn`.
+  // `impl`, `dyn`. The keyword is told apart out of line, so that the frame
+  // that stays on the stack while the type is read is small.
   [[gnu::noinline]] void parse_keyword_type(Type& ty, bool allow_plus, std::uint32_t b) {
-    const TokenTree* t = peek();
-    if (word(*t, "_")) {
-      ty.kind = TypeKind::Infer;
-      ++pos_;
-    } else if (word(*t, "fn") || word(*t, "unsafe") || word(*t, "extern")) {
-      parse_bare_fn(ty);
-    } else if (word(*t, "for")) {
-      parse_for_type(ty, allow_plus, b);
-    } else if (word(*t, "impl")) {
-      ty.kind = TypeKind::ImplTrait;
-      ++pos_;
-      parse_bounds_into(ty.bounds, false, allow_plus);
-    } else if (word(*t, "dyn") && !ops("::", 1)) {
-      ty.kind = TypeKind::TraitObject;
-      ty.dyn_token = true;
-      ++pos_;
-      parse_bounds_into(ty.bounds, false, allow_plus);
-    } else {
-      expected("type");
+    switch (type_keyword()) {
+      case '_':
+        ty.kind = TypeKind::Infer;
+        ++pos_;
+        break;
+      case 'f':
+        parse_bare_fn(ty);
+        break;
+      case 'F':
+        parse_for_type(ty, allow_plus, b);
+        break;
+      case 'i':
+        ty.kind = TypeKind::ImplTrait;
+        ++pos_;
+        parse_bounds_into(ty.bounds, false, allow_plus);
+        break;
+      case 'd':
+        ty.kind = TypeKind::TraitObject;
+        ty.dyn_token = true;
+        ++pos_;
+        parse_bounds_into(ty.bounds, false, allow_plus);
+        break;
+      default:
+        expected("type");
     }
+  }
+  // `_`, 'f' (a function type), 'F' (`for`), 'i' (`impl`), 'd' (`dyn`), or 0.
+  [[gnu::noinline]] char type_keyword() const {
+    const TokenTree& t = *peek();
+    if (word(t, "_")) return '_';
+    if (word(t, "fn") || word(t, "unsafe") || word(t, "extern")) return 'f';
+    if (word(t, "for")) return 'F';
+    if (word(t, "impl")) return 'i';
+    if (word(t, "dyn") && !ops("::", 1)) return 'd';
+    return 0;
   }
 
   // `for<'a> fn(...)`, or `for<'a> Trait<'a>`: a trait object written
