@@ -297,6 +297,12 @@ TEST(ParserTypes, BoundsOfImplAndDyn) {
   EXPECT_EQ(r.errors()[0].message, "unexpected token");
   EXPECT_TRUE(type("&(dyn A + B)").elem().kind == TypeKind::Paren);
   EXPECT_TRUE(type("dyn A + B").dyn_token);
+  // Written without `dyn`, the first bound keeps its trees.
+  Type bare = type("a::Copy + Send");
+  ASSERT_EQ(bare.bounds.size(), 2u);
+  EXPECT_EQ(str(bare.bounds[0]), canon("a::Copy"));
+  EXPECT_EQ(str(bare.bounds[0].path), canon("a::Copy"));
+  EXPECT_EQ(str(bare.bounds[1]), canon("Send"));
 }
 
 TEST(ParserTypes, QualifiedPaths) {
