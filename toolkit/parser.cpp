@@ -222,20 +222,34 @@ class Parser {
     if (!at_end()) expected(what);
   }
 
+  // Nesting is counted in levels of the input, one per construct that can
+  // hold another of its kind: a group (a parenthesised, tuple, array or
+  // slice type, a function type's parameters, a parenthesised bound, an
+  // invisible group), a `<...>` list of arguments (of a path, a generic
+  // associated type or a qualified path), the type after `&`, `*const` or
+  // `->`. Every recursion of the reader passes one of them, so the bound
+  // also bounds the reader's stack. The fixed groups of an item (its body,
+  // its fields, its parameters, an attribute's brackets) are not levels.
+
   // A reader over a group's content, one level deeper.
   Parser enter(const TokenTree& g) const {
     if (depth_ + 1 > kMaxNestingDepth) fail_at(g.span, kNestingTooDeep);
     return Parser(*input_, g.children.get(), g.span, depth_ + 1);
   }
+  // A reader over one of the item's own groups, at the same level.
+  Parser enter_item(const TokenTree& g) const {
+    return Parser(*input_, g.children.get(), g.span, depth_);
+  }
 
-  // One level of recursion; past the bound, the error at the current tree.
+  // One level opened at the current tree (`<`, `&`, `*`, `->`); past the
+  // bound, the error at that tree.
   class Deeper {
    public:
     explicit Deeper(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxNestingDepth) {
-        --p_.depth_;
+      if (p_.depth_ + 1 > kMaxNestingDepth) {
         p_.fail_at(p_.at_end() ? p_.eof_ : p_.t_[p_.pos_].span, kNestingTooDeep);
       }
+      ++p_.depth_;
     }
     ~Deeper() { --p_.depth_; }
     Deeper(const Deeper&) = delete;
@@ -283,7 +297,7 @@ class Parser {
     }
     const TokenTree& g = next();
     a.group = range(pos_ - 1, pos_);
-    Parser in = enter(g);
+    Parser in = enter_item(g);
     // `#[$m]`: a `$m:meta` fragment is an invisible group holding the rest.
     while (in.group(Delimiter::None) && in.pos_ + 1 == in.end_) in = in.enter(in.next());
     a.path = in.parse_attr_path();
@@ -349,7 +363,7 @@ class Parser {
                                     word(c[0], "super"));
       bool in_path = c.size() >= 2 && word(c[0], "in");
       if (keyword || in_path) {
-        Parser in = enter(next());
+        Parser in = enter_item(next());
         v.kind = VisKind::Restricted;
         if (in_path) {
           v.in_token = true;
@@ -412,12 +426,9 @@ class Parser {
 
   // Parses a path into `p` (a fresh node), in place.
   void parse_path_into(Path& p, bool fn_sugar) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     if (group(Delimiter::None)) {
-      Parser in = enter(next());
-      in.parse_path_into(p, fn_sugar);
-      in.expect_end("end of path");
+      parse_group_path(p, fn_sugar);
       p.tokens = range_from(b);
       return;
     }
@@ -427,6 +438,13 @@ class Parser {
     }
     parse_segments(p, fn_sugar);
     p.tokens = range_from(b);
+  }
+
+  // A path inside an invisible group (a `$p:path` fragment).
+  [[gnu::noinline]] void parse_group_path(Path& p, bool fn_sugar) {
+    Parser in = enter(next());
+    in.parse_path_into(p, fn_sugar);
+    in.expect_end("end of path");
   }
 
   // Appends segments to `p`, the first one at the current tree.
@@ -439,14 +457,14 @@ class Parser {
       seg.ident = next();
       if (punct('<')) {
         seg.args_kind = PathArgsKind::Angle;
-        seg.angle = parse_angle_args(false);
+        parse_angle_args_into(seg.angle, false);
       } else if (ops("::") && punct('<', 2)) {
         pos_ += 2;
         seg.args_kind = PathArgsKind::Angle;
-        seg.angle = parse_angle_args(true);
+        parse_angle_args_into(seg.angle, true);
       } else if (fn_sugar && group(Delimiter::Parenthesis)) {
         seg.args_kind = PathArgsKind::Paren;
-        seg.paren = parse_paren_args();
+        parse_paren_args_into(seg.paren.emplace());
       }
       seg.tokens = range_from(sb);
       if (!(ops("::") && peek(2) && is_path_ident(*peek(2)))) break;
@@ -454,8 +472,7 @@ class Parser {
     }
   }
 
-  ParenArgs parse_paren_args() {
-    ParenArgs a;
+  [[gnu::noinline]] void parse_paren_args_into(ParenArgs& a) {
     std::uint32_t b = pos_;
     Parser in = enter(next());
     while (!in.at_end()) {
@@ -464,11 +481,11 @@ class Parser {
       in.expect_punct(',');
     }
     if (ops("->")) {
+      Deeper level(*this);
       pos_ += 2;
       a.output = parse_boxed_type(false);
     }
     a.tokens = range_from(b);
-    return a;
   }
 
   // Whether a `<...>` starting at `k` is followed by a lone `=` or `:`
@@ -517,8 +534,14 @@ class Parser {
 
   AngleArgs parse_angle_args(bool turbofish) {
     AngleArgs a;
+    parse_angle_args_into(a, turbofish);
+    return a;
+  }
+  // The same, into `a` (a fresh node).
+  void parse_angle_args_into(AngleArgs& a, bool turbofish) {
     a.turbofish = turbofish;
     std::uint32_t b = turbofish ? pos_ - 2 : pos_;
+    Deeper level(*this);
     a.args.reserve(angle_arg_count());
     ++pos_;  // `<`
     for (;;) {
@@ -532,7 +555,6 @@ class Parser {
       ++pos_;
     }
     a.tokens = range_from(b);
-    return a;
   }
 
   // A constant argument: a literal, a negated literal, a block, or `true` /
@@ -567,7 +589,6 @@ class Parser {
   }
 
   void parse_generic_arg_into(GenericArg& g) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     if (lifetime_at()) {
       g.kind = GenericArgKind::Lifetime;
@@ -577,22 +598,7 @@ class Parser {
       g.expr = parse_const_arg();
     } else if (peek() && is_name(*peek()) &&
                (single('=', 1) || single(':', 1) || (punct('<', 1) && angle_then_binding(1)))) {
-      g.ident = next();
-      if (punct('<')) g.generics = parse_angle_args(false);
-      if (single(':')) {
-        ++pos_;
-        g.kind = GenericArgKind::Constraint;
-        g.bounds = parse_bounds(true);
-      } else {
-        ++pos_;  // `=`
-        if (at_const_arg()) {
-          g.kind = GenericArgKind::AssocConst;
-          g.expr = parse_const_arg();
-        } else {
-          g.kind = GenericArgKind::AssocType;
-          parse_type_into(g.type.emplace(), true);
-        }
-      }
+      parse_binding_arg(g);
     } else {
       g.kind = GenericArgKind::Type;
       parse_type_into(g.type.emplace(), true);
@@ -600,10 +606,34 @@ class Parser {
     g.tokens = range_from(b);
   }
 
+  // `Item = T`, `Item<'a> = T`, `N = 3`, `Item: Bound`.
+  [[gnu::noinline]] void parse_binding_arg(GenericArg& g) {
+    g.ident = next();
+    if (punct('<')) parse_angle_args_into(g.generics.emplace(), false);
+    if (single(':')) {
+      ++pos_;
+      g.kind = GenericArgKind::Constraint;
+      parse_bounds_into(g.bounds, true);
+    } else {
+      ++pos_;  // `=`
+      if (at_const_arg()) {
+        g.kind = GenericArgKind::AssocConst;
+        g.expr = parse_const_arg();
+      } else {
+        g.kind = GenericArgKind::AssocType;
+        parse_type_into(g.type.emplace(), true);
+      }
+    }
+  }
+
   // ---- bounds ----
 
   BoundLifetimes parse_for_lifetimes() {
     BoundLifetimes f;
+    parse_for_lifetimes_into(f);
+    return f;
+  }
+  [[gnu::noinline]] void parse_for_lifetimes_into(BoundLifetimes& f) {
     std::uint32_t b = pos_;
     ++pos_;  // `for`
     if (!punct('<')) expected("`<`");
@@ -616,7 +646,6 @@ class Parser {
     }
     ++pos_;
     f.tokens = range_from(b);
-    return f;
   }
 
   bool at_bound_start() const {
@@ -630,28 +659,25 @@ class Parser {
 
   // Parses one bound into `bd` (a fresh node), in place.
   void parse_bound_into(TypeParamBound& bd) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     if (lifetime_at()) {
       bd.kind = BoundKind::Lifetime;
       bd.lifetime = parse_lifetime();
     } else if (group(Delimiter::Parenthesis)) {
-      Parser in = enter(next());
-      in.parse_bound_into(bd);
-      in.expect_end("`)`");
-      bd.parenthesized = true;
+      parse_paren_bound(bd);
     } else if (ident("use") && punct('<', 1)) {
       ++pos_;
       bd.kind = BoundKind::Use;
       bd.path.tokens = range(pos_, pos_);
-      parse_angle_args(false);
+      AngleArgs skipped;
+      parse_angle_args_into(skipped, false);
     } else {
       bd.kind = BoundKind::Trait;
       if (punct('?')) {
         bd.maybe = true;
         ++pos_;
       }
-      if (ident("for")) bd.for_lifetimes = parse_for_lifetimes();
+      if (ident("for")) parse_for_lifetimes_into(bd.for_lifetimes.emplace());
       if (!bd.maybe && punct('?')) {
         bd.maybe = true;
         ++pos_;
@@ -662,13 +688,25 @@ class Parser {
     bd.tokens = range_from(b);
   }
 
+  [[gnu::noinline]] void parse_paren_bound(TypeParamBound& bd) {
+    Parser in = enter(next());
+    in.parse_bound_into(bd);
+    in.expect_end("`)`");
+    bd.parenthesized = true;
+  }
+
   // `A + B + 'a` (a trailing `+` allowed). `allow_empty`: zero bounds is
   // fine (`T:`); otherwise one is required. Without `plus`, one bound only.
   std::vector<TypeParamBound> parse_bounds(bool allow_empty, bool plus = true) {
     std::vector<TypeParamBound> out;
+    parse_bounds_into(out, allow_empty, plus);
+    return out;
+  }
+  // The same, appended to `out`.
+  void parse_bounds_into(std::vector<TypeParamBound>& out, bool allow_empty, bool plus = true) {
     if (!at_bound_start()) {
       if (!allow_empty) expected("trait bound");
-      return out;
+      return;
     }
     for (;;) {
       parse_bound_into(out.emplace_back());
@@ -676,7 +714,6 @@ class Parser {
       ++pos_;
       if (!at_bound_start()) break;
     }
-    return out;
   }
 
   // ---- types ----
@@ -696,143 +733,197 @@ class Parser {
     return b;
   }
 
-  // Parses a type into `ty` (a fresh node), in place.
+  // Parses a type into `ty` (a fresh node), in place. Every form but the
+  // plainest is read out of line, so that the frames of a deep recursion
+  // stay small.
   void parse_type_into(Type& ty, bool allow_plus) {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     const TokenTree* t = peek();
     if (!t) expected("type");
     if (t->is_group()) {
-      switch (t->delimiter) {
-        case Delimiter::None: {
-          ty.kind = TypeKind::Group;
-          Parser in = enter(next());
-          in.parse_type_into(ty.elems.emplace_back(), true);
-          in.expect_end("end of type");
-          break;
-        }
-        case Delimiter::Parenthesis: {
-          Parser in = enter(next());
-          ty.kind = TypeKind::Tuple;
-          if (!in.at_end()) {
-            ty.elems.reserve(in.count_commas());
-            in.parse_type_into(ty.elems.emplace_back(), true);
-            if (in.at_end()) {
-              ty.kind = TypeKind::Paren;
-            } else {
-              while (!in.at_end()) {
-                in.expect_punct(',');
-                if (in.at_end()) break;
-                in.parse_type_into(ty.elems.emplace_back(), true);
-              }
-            }
-          }
-          break;
-        }
-        case Delimiter::Bracket: {
-          Parser in = enter(next());
-          in.parse_type_into(ty.elems.emplace_back(), true);
-          if (in.at_end()) {
-            ty.kind = TypeKind::Slice;
-          } else {
-            ty.kind = TypeKind::Array;
-            in.expect_punct(';');
-            std::uint32_t eb = in.pos_;
-            in.skip_expr();
-            ty.len.tokens = in.range_from(eb);
-            in.expect_end("`]`");
-          }
-          break;
-        }
-        case Delimiter::Brace:
-          expected("type");
-      }
-    } else if (t->is_punct('!')) {
-      ty.kind = TypeKind::Never;
-      ++pos_;
-    } else if (word(*t, "_")) {
-      ty.kind = TypeKind::Infer;
-      ++pos_;
-    } else if (t->is_punct('*')) {
-      ty.kind = TypeKind::Ptr;
-      ++pos_;
-      if (ident("mut")) {
-        ty.is_mut = true;
-      } else if (!ident("const")) {
-        expected("`const` or `mut`");
-      }
-      ++pos_;
-      parse_type_into(ty.elems.emplace_back(), false);
-    } else if (t->is_punct('&')) {
-      ty.kind = TypeKind::Reference;
-      ++pos_;
-      if (lifetime_at()) ty.lifetime = parse_lifetime();
-      if (ident("mut")) {
-        ty.is_mut = true;
+      parse_group_type(ty);
+    } else if (t->kind == TokenKind::Punct) {
+      char c = t->text[0];
+      if (c == '!') {
+        ty.kind = TypeKind::Never;
         ++pos_;
-      }
-      parse_type_into(ty.elems.emplace_back(), false);
-    } else if (word(*t, "fn") || word(*t, "unsafe") || word(*t, "extern")) {
-      parse_bare_fn(ty);
-    } else if (word(*t, "for")) {
-      BoundLifetimes f = parse_for_lifetimes();
-      if (ident("fn") || ident("unsafe") || ident("extern")) {
-        ty.for_lifetimes = std::move(f);
-        parse_bare_fn(ty);
+      } else if (c == '*' || c == '&') {
+        parse_pointer_type(ty);
+      } else if (c == '<') {
+        parse_qpath(ty);
+      } else if (at_path_start()) {
+        parse_path_type(ty, allow_plus);
       } else {
-        // `for<'a> Trait<'a>`: a trait object written without `dyn`.
-        ty.kind = TypeKind::TraitObject;
-        TypeParamBound first;
-        first.for_lifetimes = std::move(f);
-        first.path = parse_path(true);
-        first.tokens = range_from(b);
-        ty.bounds.push_back(std::move(first));
-        if (allow_plus && single('+')) {
-          ++pos_;
-          for (TypeParamBound& x : parse_bounds(true)) ty.bounds.push_back(std::move(x));
-        }
+        expected("type");
       }
-    } else if (word(*t, "impl")) {
-      ty.kind = TypeKind::ImplTrait;
-      ++pos_;
-      ty.bounds = parse_bounds(false, allow_plus);
-    } else if (word(*t, "dyn") && !ops("::", 1)) {
-      ty.kind = TypeKind::TraitObject;
-      ty.dyn_token = true;
-      ++pos_;
-      ty.bounds = parse_bounds(false, allow_plus);
-    } else if (t->is_punct('<')) {
-      parse_qpath(ty);
+    } else if (t->kind == TokenKind::Ident && (word(*t, "_") || !at_path_start())) {
+      parse_keyword_type(ty, allow_plus, b);
     } else if (at_path_start()) {
-      ty.kind = TypeKind::Path;
-      parse_path_into(ty.path, true);
-      if (single('!') && peek(1) && peek(1)->is_group() &&
-          peek(1)->delimiter != Delimiter::None) {
-        ty.kind = TypeKind::Macro;
-        ++pos_;
-        ty.mac_group = range(pos_, pos_ + 1);
-        ++pos_;
-      } else if (allow_plus && single('+')) {
-        // `Trait + Send`: a trait object written without `dyn`.
-        TypeParamBound first;
-        first.path = std::move(ty.path);
-        first.tokens = ty.path.tokens;
-        ty.kind = TypeKind::TraitObject;
-        ty.path = Path{};
-        ty.bounds.push_back(std::move(first));
-        ++pos_;
-        for (TypeParamBound& x : parse_bounds(true)) ty.bounds.push_back(std::move(x));
-      }
+      parse_path_type(ty, allow_plus);
     } else {
       expected("type");
     }
     ty.tokens = range_from(b);
   }
 
+  // `(...)`, `[...]`, or an invisible group.
+  [[gnu::noinline]] void parse_group_type(Type& ty) {
+    const TokenTree& g = *peek();
+    switch (g.delimiter) {
+      case Delimiter::None: {
+        ty.kind = TypeKind::Group;
+        Parser in = enter(next());
+        in.parse_type_into(ty.elems.emplace_back(), true);
+        in.expect_end("end of type");
+        break;
+      }
+      case Delimiter::Parenthesis: {
+        Parser in = enter(next());
+        ty.kind = TypeKind::Tuple;
+        if (!in.at_end()) {
+          ty.elems.reserve(in.count_commas());
+          in.parse_type_into(ty.elems.emplace_back(), true);
+          if (in.at_end()) {
+            ty.kind = TypeKind::Paren;
+          } else {
+            while (!in.at_end()) {
+              in.expect_punct(',');
+              if (in.at_end()) break;
+              in.parse_type_into(ty.elems.emplace_back(), true);
+            }
+          }
+        }
+        break;
+      }
+      case Delimiter::Bracket: {
+        Parser in = enter(next());
+        in.parse_type_into(ty.elems.emplace_back(), true);
+        if (in.at_end()) {
+          ty.kind = TypeKind::Slice;
+        } else {
+          ty.kind = TypeKind::Array;
+          in.expect_punct(';');
+          std::uint32_t eb = in.pos_;
+          in.skip_expr();
+          ty.len.tokens = in.range_from(eb);
+          in.expect_end("`]`");
+        }
+        break;
+      }
+      case Delimiter::Brace:
+        expected("type");
+    }
+  }
+
+  // `*const T`, `*mut T`, `&'a mut T`.
+  [[gnu::noinline]] void parse_pointer_type(Type& ty) {
+    Deeper level(*this);
+    if (next().is_punct('*')) {
+      ty.kind = TypeKind::Ptr;
+      if (ident("mut")) {
+        ty.is_mut = true;
+      } else if (!ident("const")) {
+        expected("`const` or `mut`");
+      }
+      ++pos_;
+    } else {
+      ty.kind = TypeKind::Reference;
+      if (lifetime_at()) ty.lifetime = parse_lifetime();
+      if (ident("mut")) {
+        ty.is_mut = true;
+        ++pos_;
+      }
+    }
+    parse_type_into(ty.elems.emplace_back(), false);
+  }
+
+  // A type that starts with a keyword: `_`, `fn`, `unsafe`, `extern`, `for`,
+  // `impl`, `dyn`. The keyword is told apart out of line, so that the frame
+  // that stays on the stack while the type is read is small.
+  [[gnu::noinline]] void parse_keyword_type(Type& ty, bool allow_plus, std::uint32_t b) {
+    switch (type_keyword()) {
+      case '_':
+        ty.kind = TypeKind::Infer;
+        ++pos_;
+        break;
+      case 'f':
+        parse_bare_fn(ty);
+        break;
+      case 'F':
+        parse_for_type(ty, allow_plus, b);
+        break;
+      case 'i':
+        ty.kind = TypeKind::ImplTrait;
+        ++pos_;
+        parse_bounds_into(ty.bounds, false, allow_plus);
+        break;
+      case 'd':
+        ty.kind = TypeKind::TraitObject;
+        ty.dyn_token = true;
+        ++pos_;
+        parse_bounds_into(ty.bounds, false, allow_plus);
+        break;
+      default:
+        expected("type");
+    }
+  }
+  // `_`, 'f' (a function type), 'F' (`for`), 'i' (`impl`), 'd' (`dyn`), or 0.
+  [[gnu::noinline]] char type_keyword() const {
+    const TokenTree& t = *peek();
+    if (word(t, "_")) return '_';
+    if (word(t, "fn") || word(t, "unsafe") || word(t, "extern")) return 'f';
+    if (word(t, "for")) return 'F';
+    if (word(t, "impl")) return 'i';
+    if (word(t, "dyn") && !ops("::", 1)) return 'd';
+    return 0;
+  }
+
+  // `for<'a> fn(...)`, or `for<'a> Trait<'a>`: a trait object written
+  // without `dyn`.
+  [[gnu::noinline]] void parse_for_type(Type& ty, bool allow_plus, std::uint32_t b) {
+    BoundLifetimes f = parse_for_lifetimes();
+    if (ident("fn") || ident("unsafe") || ident("extern")) {
+      ty.for_lifetimes = std::move(f);
+      parse_bare_fn(ty);
+      return;
+    }
+    ty.kind = TypeKind::TraitObject;
+    TypeParamBound& first = ty.bounds.emplace_back();
+    first.for_lifetimes = std::move(f);
+    parse_path_into(first.path, true);
+    first.tokens = range_from(b);
+    if (allow_plus && single('+')) {
+      ++pos_;
+      parse_bounds_into(ty.bounds, true);
+    }
+  }
+
+  // A path, a macro call (`m!(...)`), or a trait object written without
+  // `dyn` (`Trait + Send`).
+  [[gnu::noinline]] void parse_path_type(Type& ty, bool allow_plus) {
+    ty.kind = TypeKind::Path;
+    parse_path_into(ty.path, true);
+    if (single('!') && peek(1) && peek(1)->is_group() && peek(1)->delimiter != Delimiter::None) {
+      ty.kind = TypeKind::Macro;
+      ++pos_;
+      ty.mac_group = range(pos_, pos_ + 1);
+      ++pos_;
+    } else if (allow_plus && single('+')) {
+      TypeParamBound& first = ty.bounds.emplace_back();
+      first.tokens = ty.path.tokens;
+      first.path = std::move(ty.path);
+      ty.kind = TypeKind::TraitObject;
+      ty.path = Path{};
+      ++pos_;
+      parse_bounds_into(ty.bounds, true);
+    }
+  }
+
   // `<T as Trait>::Assoc` or `<T>::Assoc`.
   void parse_qpath(Type& ty) {
     std::uint32_t b = pos_;
     ty.kind = TypeKind::Path;
+    Deeper level(*this);
     ++pos_;  // `<`
     QSelf q;
     q.type = parse_boxed_type(true);
@@ -872,7 +963,15 @@ class Parser {
       ty.abi = range_from(ab);
     }
     expect_ident("fn");
-    const TokenTree& g = expect_group(Delimiter::Parenthesis, "`(`");
+    parse_bare_fn_params(ty, expect_group(Delimiter::Parenthesis, "`(`"));
+    if (ops("->")) {
+      Deeper level(*this);
+      pos_ += 2;
+      ty.fn_output = parse_boxed_type(false);
+    }
+  }
+
+  [[gnu::noinline]] void parse_bare_fn_params(Type& ty, const TokenTree& g) {
     Parser in = enter(g);
     while (!in.at_end()) {
       std::uint32_t ab = in.pos_;
@@ -885,20 +984,15 @@ class Parser {
         in.expect_end("`)`");
         break;
       }
-      BareFnArg arg;
+      BareFnArg& arg = ty.fn_inputs.emplace_back();
       if (named) {
         arg.name = in.next();
         ++in.pos_;
       }
       in.parse_type_into(arg.ty, true);
       arg.tokens = in.range_from(ab);
-      ty.fn_inputs.push_back(std::move(arg));
       if (in.at_end()) break;
       in.expect_punct(',');
-    }
-    if (ops("->")) {
-      pos_ += 2;
-      ty.fn_output = parse_boxed_type(false);
     }
   }
 
@@ -916,7 +1010,6 @@ class Parser {
   // end). Groups are taken whole; casts, turbofish and qualified paths read
   // their types so that their commas and angle brackets do not end it.
   void skip_expr() {
-    Deeper guard(*this);
     std::uint32_t b = pos_;
     bool operand = true;
     while (!at_end()) {
@@ -1123,7 +1216,7 @@ class Parser {
     Fields f;
     f.kind = FieldsKind::Named;
     f.tokens = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     f.fields.reserve(in.count_commas());
     while (!in.at_end()) {
       Field& fd = f.fields.emplace_back();
@@ -1144,7 +1237,7 @@ class Parser {
     Fields f;
     f.kind = FieldsKind::Unnamed;
     f.tokens = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     f.fields.reserve(in.count_commas());
     while (!in.at_end()) {
       Field& fd = f.fields.emplace_back();
@@ -1185,7 +1278,7 @@ class Parser {
 
   void parse_variants(TypeItem& it) {
     it.variants_group = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     it.variants.reserve(in.count_commas());
     while (!in.at_end()) {
       Variant& v = it.variants.emplace_back();
@@ -1272,7 +1365,7 @@ class Parser {
     parse_generics_into(sg.generics);
     if (!group(Delimiter::Parenthesis)) expected("`(`");
     sg.inputs_group = range(pos_, pos_ + 1);
-    Parser in = enter(next());
+    Parser in = enter_item(next());
     sg.inputs.reserve(in.count_commas());
     while (!in.at_end()) {
       std::uint32_t ab = in.pos_;
@@ -1490,7 +1583,7 @@ class Parser {
   // Inner attributes then members of an impl or trait body.
   void parse_assoc_body(const TokenTree& g, std::vector<Attribute>& inner,
                         std::vector<AssocItem>& items, bool in_trait) {
-    Parser in = enter(g);
+    Parser in = enter_item(g);
     inner = in.parse_inner_attrs();
     items.reserve(in.count_top_level([](const TokenTree& t) {
       return t.is_punct(';') || t.is_group(Delimiter::Brace);
@@ -1664,7 +1757,7 @@ auto run_item(StreamRef s, F f) {
   return run(std::move(s), [&](Parser& p) {
     if (p.peek() && p.peek()->is_group(Delimiter::None) && p.peek(1) == nullptr) {
       std::uint32_t b = p.pos();
-      Parser in = p.enter(p.next());
+      Parser in = p.enter_item(p.next());
       auto node = f(in);
       in.expect_end("end of item");
       node.tokens = p.range_from(b);

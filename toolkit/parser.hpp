@@ -5,8 +5,12 @@
 // gives "expected X" at that tree; a stream that ends early gives
 // "unexpected end of input, expected X" at the last tree of the stream (or of
 // the enclosing group, at the group), or at the call site when the stream is
-// empty. Nesting deeper than kMaxNestingDepth gives kNestingTooDeep at the
-// tree where the bound is passed. The parser never throws for bad input.
+// empty. Nesting deeper than kMaxNestingDepth levels gives kNestingTooDeep at
+// the tree that opens the first level past the bound. A level is a group
+// inside a type, bound, path or pattern, a `<...>` argument list, or the type
+// after `&`, `*const`, `*mut` or `->`; the item's own groups (body, fields,
+// parameters, attribute brackets) are none. The parser never throws for bad
+// input.
 //
 // Function bodies stay unparsed trees; expressions are read only as far as
 // finding where they end. `<` `>` of generics are single puncts, so `>>`,

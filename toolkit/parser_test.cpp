@@ -297,6 +297,12 @@ TEST(ParserTypes, BoundsOfImplAndDyn) {
   EXPECT_EQ(r.errors()[0].message, "unexpected token");
   EXPECT_TRUE(type("&(dyn A + B)").elem().kind == TypeKind::Paren);
   EXPECT_TRUE(type("dyn A + B").dyn_token);
+  // Written without `dyn`, the first bound keeps its trees.
+  Type bare = type("a::Copy + Send");
+  ASSERT_EQ(bare.bounds.size(), 2u);
+  EXPECT_EQ(str(bare.bounds[0]), canon("a::Copy"));
+  EXPECT_EQ(str(bare.bounds[0].path), canon("a::Copy"));
+  EXPECT_EQ(str(bare.bounds[1]), canon("Send"));
 }
 
 TEST(ParserTypes, QualifiedPaths) {
@@ -771,36 +777,169 @@ TokenStream nested(int depth, Delimiter d, TokenStream core) {
   return ts;
 }
 
-TEST(ParserDepth, DeepNestingIsAnErrorNotACrash) {
-  // Groups: `((((u8))))`, `[[[[u8]]]]`, invisible groups.
-  for (Delimiter d : {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::None}) {
-    auto r = parse_type(nested(5000, d, lex_ids("u8")));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.errors()[0].message, kNestingTooDeep);
+// One level of nesting around `inner` that is a group, given span `id`.
+using Wrap = TokenStream (*)(TokenStream inner, SpanId id);
+
+TokenStream cat(std::initializer_list<TokenStream> parts) {
+  TokenStream out;
+  for (const TokenStream& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// A kind of nesting: a group around the inner level (`wrap`), or trees
+// written before and after it (`open`, whose first `opener` punct or
+// parenthesis group opens the level, and `close`).
+struct NestingCase {
+  const char* kind;
+  const char* core;  // the innermost tokens
+  Wrap wrap = nullptr;
+  const char* open = "";
+  char opener = 0;
+  const char* close = "";
+  const char* before = "";  // around the outermost level
+  const char* after = "";
+};
+
+// `levels` levels of `c`'s core, inside `before` and `after`. The opening
+// tree of level `i` (from the inside) has span 100000 + i.
+TokenStream nest(const NestingCase& c, int levels) {
+  TokenStream ts;
+  if (c.wrap) {
+    ts = lex_ids(c.core);
+    for (int i = 0; i < levels; ++i) ts = c.wrap(std::move(ts), 100000 + static_cast<SpanId>(i));
+  } else {
+    const TokenStream open = lex_ids(c.open);
+    const TokenStream close = lex_ids(c.close);
+    for (int i = levels - 1; i >= 0; --i) {
+      std::size_t at = ts.size();
+      ts.insert(ts.end(), open.begin(), open.end());
+      for (std::size_t k = at; k < ts.size(); ++k) {
+        if (c.opener == '(' ? ts[k].is_group(Delimiter::Parenthesis) : ts[k].is_punct(c.opener)) {
+          ts[k].span = 100000 + static_cast<SpanId>(i);
+          break;
+        }
+      }
+    }
+    toolkit::append(ts, lex_ids(c.core));
+    for (int i = 0; i < levels; ++i) ts.insert(ts.end(), close.begin(), close.end());
   }
-  // No groups at all: `&&&&...u8`, `Vec<Vec<...>>`, `*const *const ...`.
-  std::string refs(20000, '&');
-  std::string vecs;
-  for (int i = 0; i < 5000; ++i) vecs += "Vec<";
-  vecs += "u8" + std::string(5000, '>');
-  std::string ptrs;
-  for (int i = 0; i < 5000; ++i) ptrs += "*const ";
-  for (const std::string& text : {refs + "u8", vecs, ptrs + "u8"}) {
-    auto r = parse_type(lex_ids(text));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.errors()[0].message, kNestingTooDeep);
+  return cat({lex_ids(c.before), ts, lex_ids(c.after)});
+}
+
+const std::vector<NestingCase>& nesting_cases() {
+  auto group = [](Delimiter d) {
+    return d == Delimiter::Parenthesis ? Wrap([](TokenStream in, SpanId id) {
+      return TokenStream{make_group(Delimiter::Parenthesis, std::move(in), id)};
+    })
+                                       : Wrap([](TokenStream in, SpanId id) {
+                                           return TokenStream{
+                                               make_group(Delimiter::None, std::move(in), id)};
+                                         });
+  };
+  static const std::vector<NestingCase> cases = {
+      {"generic type", "u8", nullptr, "Vec<", '<', ">"},
+      {"tuple", "u8",
+       [](TokenStream in, SpanId id) {
+         in.push_back(make_punct(','));
+         return TokenStream{make_group(Delimiter::Parenthesis, std::move(in), id)};
+       }},
+      {"parenthesised type", "u8", group(Delimiter::Parenthesis)},
+      {"invisible group", "u8", group(Delimiter::None)},
+      {"reference", "u8", nullptr, "&'a mut", '&'},
+      {"pointer", "u8", nullptr, "*const", '*'},
+      {"array element", "u8",
+       [](TokenStream in, SpanId id) {
+         return TokenStream{make_group(Delimiter::Bracket, cat({in, lex_ids("; 4")}), id)};
+       }},
+      {"array length", "u8",
+       [](TokenStream in, SpanId id) {
+         return TokenStream{make_group(Delimiter::Bracket, cat({lex_ids("u8; 0 as"), in}), id)};
+       }},
+      // `fn() -> fn() -> u8`: the level past the bound is the parameters'
+      // group of the function type after the last `->` within it.
+      {"return type", "u8", nullptr, "fn() ->", '('},
+      {"qualified path", "u8", nullptr, "<", '<', "as T>::A"},
+      {"parenthesised bound", "A", group(Delimiter::Parenthesis), "", 0, "", "dyn"},
+      {"bound", "A", nullptr, "B<X:", '<', ">", "impl"},
+      {"impl trait type", "u8", nullptr, "impl B<", '<', ">"},
+      // `A<B<B<u8> = u8> = u8>`: the associated type's own arguments.
+      {"GAT argument", "u8", nullptr, "B<", '<', "> = u8", "dyn A<", ">"},
+  };
+  return cases;
+}
+
+// Parses `ts` as a type, a struct's field and a function's parameter: the
+// item's own groups are no levels.
+std::vector<Result<bool>> parse_in_contexts(const TokenStream& ts) {
+  auto field = lex_ids("struct S { f: X }");
+  TokenStream body = field[2].stream();
+  body.erase(body.begin() + 2);
+  body.insert(body.begin() + 2, ts.begin(), ts.end());
+  field[2] = make_group(Delimiter::Brace, body, field[2].span);
+  auto param = lex_ids("fn f(x: X) {}");
+  TokenStream params = param[2].stream();
+  params.erase(params.begin() + 2);
+  params.insert(params.begin() + 2, ts.begin(), ts.end());
+  param[2] = make_group(Delimiter::Parenthesis, params, param[2].span);
+  auto ok = [](const auto& r) -> Result<bool> {
+    if (r.ok()) return true;
+    return r.errors();
+  };
+  return {ok(parse_type(ts)), ok(parse_item(field)), ok(parse_item(param))};
+}
+
+TEST(ParserDepth, AThousandLevelsOfEachKindParseAndOneMoreIsAnError) {
+  for (const NestingCase& c : nesting_cases()) {
+    // The GAT case's outermost level is written in `before`.
+    int extra = std::string_view(c.before).find('<') != std::string_view::npos ? 1 : 0;
+    for (const Result<bool>& r : parse_in_contexts(nest(c, kMaxNestingDepth - extra))) {
+      EXPECT_TRUE(r.ok()) << c.kind << ": " << r.errors()[0].message;
+    }
+    for (const Result<bool>& r : parse_in_contexts(nest(c, kMaxNestingDepth + 1 - extra))) {
+      ASSERT_FALSE(r.ok()) << c.kind;
+      ASSERT_EQ(r.errors().size(), 1u) << c.kind;
+      EXPECT_EQ(r.errors()[0].message, kNestingTooDeep) << c.kind;
+      // At the opening tree of the level past the bound: the innermost one.
+      EXPECT_EQ(r.errors()[0].start, 100000u) << c.kind;
+    }
+    // Far past the bound: still the error, not a crash.
+    EXPECT_FALSE(parse_type(nest(c, 5000)).ok()) << c.kind;
   }
-  // In items: a field whose type nests too deep.
-  TokenStream field = lex_ids("struct S { a: X }");
-  TokenStream deep = nested(3000, Delimiter::Parenthesis, lex_ids("u8"));
-  TokenStream inner = field[2].stream();
-  inner[2] = deep[0];
-  field[2] = make_group(Delimiter::Brace, inner, 7);
-  auto r = parse_item(field);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.errors()[0].message, kNestingTooDeep);
-  // Within the bound everything is fine.
-  EXPECT_TRUE(parse_type(nested(400, Delimiter::Parenthesis, lex_ids("u8"))).ok());
+}
+
+TEST(ParserDepth, TreesTheParserDoesNotReadPassAtAnyDepth) {
+  TokenStream deep = nested(5000, Delimiter::Parenthesis, lex_ids("1"));
+  auto with = [&](std::string_view text) {
+    // `text` with its `X` (inside one group) replaced by the deep tree.
+    TokenStream ts = lex_ids(text);
+    for (TokenTree& t : ts) {
+      if (!t.is_group()) continue;
+      TokenStream inner = t.stream();
+      for (TokenTree& x : inner)
+        if (x.is_ident("X")) x = deep[0];
+      t = make_group(t.delimiter, inner, t.span);
+    }
+    return ts;
+  };
+  // Attribute arguments, function bodies, array lengths and discriminants
+  // are kept as trees.
+  for (const char* text : {"#[a(X)] struct S;", "fn f() { X }", "impl S { fn f() { X } }",
+                           "enum E { A = X }", "struct S([u8; X]);"}) {
+    auto r = parse_item(with(text));
+    EXPECT_TRUE(r.ok()) << text << ": " << r.errors()[0].message;
+  }
+  // An attribute handed over as invisible groups (`#[$m]`) is read through
+  // them: a level each.
+  for (int levels : {kMaxNestingDepth, kMaxNestingDepth + 1}) {
+    TokenStream meta = nested(levels, Delimiter::None, lex_ids("inline"));
+    TokenStream item = lex_ids("#[M] struct S;");
+    item[1] = make_group(Delimiter::Bracket, meta, item[1].span);
+    auto r = parse_item(item);
+    EXPECT_EQ(r.ok(), levels == kMaxNestingDepth);
+    if (!r.ok()) {
+      EXPECT_EQ(r.errors()[0].message, kNestingTooDeep);
+    }
+  }
 }
 
 // Fragments of macro_rules expansions arrive as invisible groups: `$m:meta`
