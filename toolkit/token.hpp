@@ -92,7 +92,9 @@ TokenTree with_span(const TokenTree& t, SpanId span);
 // inside and alone at the end.
 void push_punct(TokenStream& out, std::string_view ops, SpanId span = kCallSite);
 
-// Appends every tree of `more` to `out`.
+// Appends every tree of `more` to `out` (moving them when `more` is an
+// rvalue).
 void append(TokenStream& out, const TokenStream& more);
+void append(TokenStream& out, TokenStream&& more);
 
 }  // namespace quorvan::toolkit

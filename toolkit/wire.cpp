@@ -1,6 +1,7 @@
 #include "toolkit/wire.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -77,6 +78,46 @@ void put_bytes(std::string& out, std::string_view s) {
 }
 
 void put_byte(std::string& out, std::uint8_t b) { out.push_back(static_cast<char>(b)); }
+
+// Appends to a string through a cursor: room is made once per token, then
+// bytes are stored without a check each.
+class Writer {
+ public:
+  explicit Writer(std::size_t reserve) : buf_(reserve, '\0') {}
+
+  // Makes room for `n` more bytes.
+  void room(std::size_t n) {
+    if (buf_.size() - n_ < n) grow(n);
+  }
+  void byte(std::uint8_t b) { buf_[n_++] = static_cast<char>(b); }
+  void varint(std::uint64_t v) {
+    while (v >= 0x80) {
+      buf_[n_++] = static_cast<char>((v & 0x7f) | 0x80);
+      v >>= 7;
+    }
+    buf_[n_++] = static_cast<char>(v);
+  }
+  // A length and the bytes (room for the bytes and 10 more is made here).
+  void bytes(std::string_view s) {
+    room(s.size() + 10);
+    varint(s.size());
+    if (!s.empty()) std::memcpy(&buf_[n_], s.data(), s.size());
+    n_ += s.size();
+  }
+  std::string finish() && {
+    buf_.resize(n_);
+    return std::move(buf_);
+  }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) { buf_.resize(std::max(buf_.size() * 2, n_ + n)); }
+
+  std::string buf_;
+  std::size_t n_ = 0;
+};
+
+// Room for one token's tag, form, span and count varints.
+constexpr std::size_t kTokenHead = 1 + 1 + 5 + 10;
 
 bool is_group_tag(std::uint8_t tag) { return tag >= kGroup && tag <= kGroup + 3; }
 
@@ -274,51 +315,55 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
 }
 
 std::string encode_tokens_response(const TokenStream& tokens, bool by_reference) {
-  std::string out;
-  out.reserve(16 + tokens.size() * 4);
-  put_byte(out, kResponseTokens);
-  put_varint(out, tokens.size());
+  Writer w(64 + tokens.size() * 16);
+  w.room(kTokenHead);
+  w.byte(kResponseTokens);
+  w.varint(tokens.size());
   walk(
       tokens,
       [&](const TokenTree& t) {
+        w.room(kTokenHead);
         if (t.origin != 0 && by_reference) {
-          put_byte(out, kRef);
-          put_varint(out, t.origin);
+          w.byte(kRef);
+          w.varint(t.origin);
           return false;
         }
         switch (t.kind) {
           case TokenKind::Group:
-            put_byte(out, kGroup + static_cast<std::uint8_t>(t.delimiter));
-            put_varint(out, t.span);
-            put_varint(out, t.stream().size());
+            w.byte(kGroup + static_cast<std::uint8_t>(t.delimiter));
+            w.varint(t.span);
+            w.varint(t.stream().size());
             break;
           case TokenKind::Ident:
-            put_byte(out, kIdent);
-            put_varint(out, t.span);
-            put_bytes(out, t.text);
+            w.byte(kIdent);
+            w.varint(t.span);
+            w.bytes(t.text);
             break;
           case TokenKind::Punct:
-            put_byte(out, t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
-            put_varint(out, t.span);
-            put_byte(out, t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
+            w.byte(t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
+            w.varint(t.span);
+            w.byte(t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
             break;
           case TokenKind::Literal:
             if (t.origin == 0) check_literal(t);  // input texts came from the compiler
-            put_byte(out, kLiteral);
-            put_byte(out, static_cast<std::uint8_t>(t.form));
-            put_varint(out, t.span);
+            w.byte(kLiteral);
+            w.byte(static_cast<std::uint8_t>(t.form));
+            w.varint(t.span);
             if (t.form == LiteralForm::Str || t.form == LiteralForm::ByteStr) {
-              put_bytes(out, t.value);
+              w.bytes(t.value);
             } else {
-              put_bytes(out, t.text);
-              if (t.form == LiteralForm::Suffixed) put_bytes(out, t.value);
+              w.bytes(t.text);
+              if (t.form == LiteralForm::Suffixed) w.bytes(t.value);
             }
             break;
         }
         return true;
       },
-      [&] { put_byte(out, kEnd); });
-  return out;
+      [&] {
+        w.room(1);
+        w.byte(kEnd);
+      });
+  return std::move(w).finish();
 }
 
 std::string encode_panic_response(std::string_view message) {
