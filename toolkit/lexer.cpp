@@ -654,21 +654,102 @@ Result<TokenStream> lex(std::string_view text, const LexSpans& spans) {
   return lexer.run();
 }
 
+namespace {
+
+// The plain case of a template, lexed without the general lexer: ASCII
+// identifiers and lifetimes, punctuation, delimiters, decimal integers and
+// strings without escapes, between blanks, tabs and newlines. Anything else
+// (comments, other literals, prefixes, CR, non-ASCII text, errors) returns
+// false and the general lexer takes the whole text, so both give the same
+// tokens.
+bool lex_flat_plain(std::string_view s, FlatTokens& out) {
+  constexpr int kMaxDepth = 64;
+  std::uint32_t open_at[kMaxDepth];
+  char opener[kMaxDepth];
+  int depth = 0;
+  out.chars.assign(s.data(), s.size());
+  std::vector<FlatToken>& tokens = out.tokens;
+  auto add = [&tokens](TokenKind kind, std::size_t offset, std::size_t size) -> FlatToken& {
+    FlatToken& t = tokens.emplace_back();
+    t.kind = kind;
+    t.offset = static_cast<std::uint32_t>(offset);
+    t.size = static_cast<std::uint32_t>(size);
+    return t;
+  };
+  auto plain_end = [&s](std::size_t j) {
+    // Whether nothing at `j` could continue the token before it.
+    return j >= s.size() || !(is_ascii_word(s[j]) || static_cast<unsigned char>(s[j]) >= 0x80);
+  };
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    char c = s[i];
+    if (c == ' ' || c == '\n' || c == '\t') {
+      ++i;
+    } else if (is_ascii_word(c) && !is_digit(c)) {
+      std::size_t b = i++;
+      while (i < n && is_ascii_word(s[i])) ++i;
+      if (!plain_end(i) || (i < n && (s[i] == '#' || s[i] == '"' || s[i] == '\''))) return false;
+      add(TokenKind::Ident, b, i - b);
+    } else if (is_op_char(c)) {
+      char next = i + 1 < n ? s[i + 1] : '\0';
+      if (c == '/' && (next == '/' || next == '*')) return false;
+      char after = i + 2 < n ? s[i + 2] : '\0';
+      bool joint = is_op_char(next) && !(next == '/' && (after == '/' || after == '*'));
+      add(TokenKind::Punct, i, 1).spacing = joint ? Spacing::Joint : Spacing::Alone;
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (depth == kMaxDepth) return false;
+      opener[depth] = c;
+      open_at[depth++] = static_cast<std::uint32_t>(tokens.size());
+      add(TokenKind::Group, i, 0).delimiter = delimiter_of(c);
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0 || closer_of(opener[depth - 1]) != c) return false;
+      tokens[open_at[--depth]].end = static_cast<std::uint32_t>(tokens.size());
+      ++i;
+    } else if (is_digit(c)) {
+      std::size_t b = i;
+      while (i < n && is_digit(s[i])) ++i;
+      if (!plain_end(i) || (i < n && s[i] == '.')) return false;
+      add(TokenKind::Literal, b, i - b);
+    } else if (c == '"') {
+      std::size_t b = i++;
+      while (i < n && s[i] != '"') {
+        if (s[i] == '\\' || s[i] == '\r' || static_cast<unsigned char>(s[i]) >= 0x80) return false;
+        ++i;
+      }
+      if (i == n || !plain_end(i + 1)) return false;
+      ++i;
+      add(TokenKind::Literal, b, i - b);
+    } else if (c == '\'') {
+      // A lifetime: a joint `'` and an identifier.
+      std::size_t a = i + 1;
+      if (a >= n || !is_ascii_word(s[a]) || is_digit(s[a])) return false;
+      std::size_t j = a + 1;
+      while (j < n && is_ascii_word(s[j])) ++j;
+      if (!plain_end(j) || (j < n && s[j] == '\'')) return false;
+      add(TokenKind::Punct, i, 1).spacing = Spacing::Joint;
+      add(TokenKind::Ident, a, j - a);
+      i = j;
+    } else {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+}  // namespace
+
 std::optional<CompileError> lex_flat(std::string_view text, FlatTokens& out) {
   out.tokens.clear();
   out.chars.clear();
-  // Room for about as many trees as there are starts of words and
-  // punctuation (a few more for doc comments), so that the arrays seldom
-  // grow.
-  std::size_t starts = 8;
-  bool word = false;
-  for (char c : text) {
-    bool w = is_ascii_word(c) || static_cast<unsigned char>(c) >= 0x80;
-    starts += (w && !word) || (!w && c != ' ' && c != '\n');
-    word = w;
-  }
-  out.tokens.reserve(starts);
-  out.chars.reserve(text.size());
+  // Templates hold fewer trees than half their bytes, but for a few short
+  // ones.
+  out.tokens.reserve(text.size() / 2 + 8);
+  if (lex_flat_plain(text, out)) return std::nullopt;
+  out.tokens.clear();
+  out.chars.clear();
   LexSpans spans;
   Lexer lexer(text, spans, &out);
   Result<TokenStream> r = lexer.run();
