@@ -686,6 +686,7 @@ bool lex_flat_plain(std::string_view s, FlatTokens& out) {
     char c = s[i];
     if (c == ' ' || c == '\n' || c == '\t') {
       ++i;
+      while (i < n && s[i] == ' ') ++i;
     } else if (is_ascii_word(c) && !is_digit(c)) {
       std::size_t b = i++;
       while (i < n && is_ascii_word(s[i])) ++i;

@@ -11,14 +11,44 @@ namespace quorvan::toolkit {
 
 namespace {
 
+// A variable as the expander sees it, from either form of the bindings. The
+// `own_` pointers are set for a call's temporaries, which may be moved from.
+struct Binding {
+  std::string_view name;
+  const TokenStream* stream = nullptr;
+  const std::vector<TokenStream>* list = nullptr;
+  TokenStream* own_stream = nullptr;
+  std::vector<TokenStream>* own_list = nullptr;
+  int uses = 0;  // `$name` in the template
+};
+
+Binding binding_of(std::string_view name, const QuoteVar& v) {
+  Binding b;
+  b.name = name;
+  b.stream = std::get_if<TokenStream>(&v.value);
+  b.list = std::get_if<std::vector<TokenStream>>(&v.value);
+  return b;
+}
+
 // Expands a template lexed flat (see FlatTokens): a stream is a range of
 // positions, its trees are found by stepping over each group's content.
 // Every tree of the template is built once, at the builder's span, straight
 // into the output.
 class Expander {
  public:
-  Expander(std::string_view tmpl, const FlatTokens& flat, const QuoteVars& vars, SpanId span)
-      : tmpl_(tmpl), flat_(flat), t_(flat.tokens), vars_(vars), span_(span) {}
+  Expander(std::string_view tmpl, const FlatTokens& flat, Binding* vars, std::size_t nvars,
+           SpanId span)
+      : tmpl_(tmpl), flat_(flat), t_(flat.tokens), vars_(vars), nvars_(nvars), span_(span) {
+    // Count the uses of each variable: one used once may be moved.
+    for (std::size_t i = 0; i + 1 < t_.size(); ++i) {
+      if (!is_punct(t_[i], '$')) continue;
+      if (is_punct(t_[i + 1], '$')) {
+        ++i;
+      } else if (t_[i + 1].kind == TokenKind::Ident) {
+        if (Binding* b = lookup(flat_.text(t_[i + 1]))) ++b->uses;
+      }
+    }
+  }
 
   std::size_t size() const { return t_.size(); }
 
@@ -74,7 +104,7 @@ class Expander {
     TokenTree& o = out.emplace_back();
     o.kind = t.kind;
     o.span = span_;
-    o.text.assign(flat_.chars, t.offset, t.size);
+    o.text.append(flat_.chars.data() + t.offset, t.size);
     o.spacing = t.spacing;
     return o;
   }
@@ -83,10 +113,15 @@ class Expander {
     panic("quote: " + message + " in template `" + std::string(tmpl_) + "`");
   }
 
-  const QuoteVar& find(std::string_view name) const {
-    for (const auto& [n, v] : vars_) {
-      if (n == name) return v;
+  Binding* lookup(std::string_view name) const {
+    for (std::size_t k = 0; k < nvars_; ++k) {
+      if (vars_[k].name == name) return &vars_[k];
     }
+    return nullptr;
+  }
+
+  Binding& find(std::string_view name) const {
+    if (Binding* b = lookup(name)) return *b;
     fail("unbound variable `$" + std::string(name) + "`");
   }
 
@@ -102,11 +137,20 @@ class Expander {
     }
     if (nt.kind == TokenKind::Ident) {
       std::string_view name = flat_.text(nt);
-      const QuoteVar& v = find(name);
-      if (const auto* s = std::get_if<TokenStream>(&v.value)) {
-        append(out, *s);
+      Binding& v = find(name);
+      if (v.stream) {
+        // Inside a repetition a plain variable repeats: never moved there.
+        if (v.own_stream && v.uses == 1 && !rep) {
+          append(out, std::move(*v.own_stream));
+        } else {
+          append(out, *v.stream);
+        }
       } else if (rep) {
-        append(out, std::get<std::vector<TokenStream>>(v.value)[*rep]);
+        if (v.own_list && v.uses == 1) {
+          append(out, std::move((*v.own_list)[*rep]));
+        } else {
+          append(out, (*v.list)[*rep]);
+        }
       } else {
         fail("list variable `$" + std::string(name) + "` used outside a repetition");
       }
@@ -155,7 +199,7 @@ class Expander {
       }
       if (t_[i + 1].kind != TokenKind::Ident) continue;
       std::string_view name = flat_.text(t_[i + 1]);
-      const auto* list = std::get_if<std::vector<TokenStream>>(&find(name).value);
+      const std::vector<TokenStream>* list = find(name).list;
       if (!list) continue;
       if (!n) {
         n = list->size();
@@ -170,24 +214,90 @@ class Expander {
   std::string_view tmpl_;
   const FlatTokens& flat_;
   const std::vector<FlatToken>& t_;
-  const QuoteVars& vars_;
+  Binding* vars_;
+  std::size_t nvars_;
   SpanId span_;
 };
 
-}  // namespace
+// The bindings of one call, on the stack unless there are many.
+class Bindings {
+ public:
+  explicit Bindings(std::size_t n) : n_(n) {
+    if (n > kLocal) more_.resize(n);
+  }
+  Binding* data() { return n_ > kLocal ? more_.data() : local_; }
+  std::size_t size() const { return n_; }
 
-void quote_into(TokenStream& out, std::string_view tmpl, const QuoteVars& vars, SpanId span) {
+ private:
+  static constexpr std::size_t kLocal = 12;
+  std::size_t n_;
+  Binding local_[kLocal];
+  std::vector<Binding> more_;
+};
+
+void expand_into(TokenStream& out, std::string_view tmpl, Bindings& vars, SpanId span) {
   FlatTokens flat;
   if (auto e = lex_flat(tmpl, flat)) {
     panic("quote: malformed template `" + std::string(tmpl) + "`: " + e->message);
   }
-  Expander x(tmpl, flat, vars, span);
+  Expander x(tmpl, flat, vars.data(), vars.size(), span);
   std::size_t n = x.count(0, x.size());
   if (out.capacity() - out.size() < n) out.reserve(std::max(out.size() + n, 2 * out.capacity()));
   x.expand(0, x.size(), out, std::nullopt);
 }
 
+}  // namespace
+
+const TokenStream* QuoteArg::stream() const {
+  if (stream_) return stream_;
+  return own_ ? std::get_if<TokenStream>(&own_->value) : nullptr;
+}
+
+const std::vector<TokenStream>* QuoteArg::list() const {
+  if (list_) return list_;
+  return own_ ? std::get_if<std::vector<TokenStream>>(&own_->value) : nullptr;
+}
+
+void QuoteArg::refer(const QuoteVar& v) {
+  stream_ = std::get_if<TokenStream>(&v.value);
+  list_ = std::get_if<std::vector<TokenStream>>(&v.value);
+}
+
+void quote_into(TokenStream& out, std::string_view tmpl, const QuoteVars& vars, SpanId span) {
+  Bindings b(vars.size());
+  for (std::size_t k = 0; k < vars.size(); ++k) b.data()[k] = binding_of(vars[k].first, vars[k].second);
+  expand_into(out, tmpl, b, span);
+}
+
+void quote_into(TokenStream& out, std::string_view tmpl, std::initializer_list<QuoteArg> vars,
+                SpanId span) {
+  Bindings b(vars.size());
+  Binding* p = b.data();
+  std::optional<TokenStream> out_before;  // `out` bound as a variable, as it was
+  for (const QuoteArg& a : vars) {
+    Binding& d = *p++;
+    d.name = a.name();
+    d.stream = a.stream();
+    d.list = a.list();
+    if (QuoteVar* own = a.own()) {
+      d.own_stream = std::get_if<TokenStream>(&own->value);
+      d.own_list = std::get_if<std::vector<TokenStream>>(&own->value);
+    }
+    if (d.stream == &out) {
+      if (!out_before) out_before = out;
+      d.stream = &*out_before;
+    }
+  }
+  expand_into(out, tmpl, b, span);
+}
+
 TokenStream quote(std::string_view tmpl, const QuoteVars& vars, SpanId span) {
+  TokenStream out;
+  quote_into(out, tmpl, vars, span);
+  return out;
+}
+
+TokenStream quote(std::string_view tmpl, std::initializer_list<QuoteArg> vars, SpanId span) {
   TokenStream out;
   quote_into(out, tmpl, vars, span);
   return out;

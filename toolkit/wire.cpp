@@ -101,7 +101,12 @@ class Writer {
   void bytes(std::string_view s) {
     room(s.size() + 10);
     varint(s.size());
-    if (!s.empty()) std::memcpy(&buf_[n_], s.data(), s.size());
+    char* to = &buf_[n_];
+    if (s.size() <= 16) {
+      for (char c : s) *to++ = c;
+    } else {
+      std::memcpy(to, s.data(), s.size());
+    }
     n_ += s.size();
   }
   std::string finish() && {
@@ -141,6 +146,17 @@ bool is_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// A string literal of printable ASCII without escapes, which is always one
+// literal (the common case of the core's own; others are lexed).
+bool is_plain_string(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    char c = text[i];
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 void check_literal(const TokenTree& t) {
   bool ok = true;
   switch (t.form) {
@@ -156,7 +172,7 @@ void check_literal(const TokenTree& t) {
            is_literal_text(t.text);
       break;
     case LiteralForm::Verbatim:
-      ok = is_literal_text(t.text);
+      ok = is_digits(t.text) || is_plain_string(t.text) || is_literal_text(t.text);
       break;
   }
   if (!ok) panic("the macro built an invalid literal `" + t.text + "`");
@@ -315,7 +331,8 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
 }
 
 std::string encode_tokens_response(const TokenStream& tokens, bool by_reference) {
-  Writer w(64 + tokens.size() * 16);
+  // Most answers fit in the first buffer.
+  Writer w(std::max<std::size_t>(16384, 64 + tokens.size() * 16));
   w.room(kTokenHead);
   w.byte(kResponseTokens);
   w.varint(tokens.size());
