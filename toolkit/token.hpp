@@ -42,7 +42,11 @@ struct TokenTree;
 using TokenStream = std::vector<TokenTree>;
 
 struct TokenTree {
+  // (The one-byte fields come first, which keeps a tree at 96 bytes.)
   TokenKind kind = TokenKind::Punct;
+  Spacing spacing = Spacing::Alone;           // Punct only
+  LiteralForm form = LiteralForm::Verbatim;  // Literal only
+  Delimiter delimiter = Delimiter::None;      // Group only
   SpanId span = kCallSite;
   // Input tree id, or 0 when the tree was built by the core.
   std::uint32_t origin = 0;
@@ -51,15 +55,11 @@ struct TokenTree {
   // Punct: the one character. Literal: the literal's source text.
   std::string text;
 
-  // Punct only.
-  Spacing spacing = Spacing::Alone;
-
-  // Literal only.
-  LiteralForm form = LiteralForm::Verbatim;
+  // Literal only: the value of Str and ByteStr literals, the suffix of
+  // Suffixed ones.
   std::string value;
 
   // Group only.
-  Delimiter delimiter = Delimiter::None;
   std::shared_ptr<const TokenStream> children;
 
   bool is_group() const { return kind == TokenKind::Group; }

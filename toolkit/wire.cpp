@@ -146,6 +146,16 @@ bool is_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// An integer type's suffix: digits and one of them are always one literal.
+bool is_int_suffix(std::string_view s) {
+  static constexpr std::string_view kSuffixes[] = {"u8",  "u16", "u32", "u64", "u128", "usize",
+                                                   "i8",  "i16", "i32", "i64", "i128", "isize"};
+  for (std::string_view k : kSuffixes) {
+    if (s == k) return true;
+  }
+  return false;
+}
+
 // A string literal of printable ASCII without escapes, which is always one
 // literal (the common case of the core's own; others are lexed).
 bool is_plain_string(std::string_view text) {
@@ -169,7 +179,8 @@ void check_literal(const TokenTree& t) {
     case LiteralForm::Suffixed:
       ok = t.text.size() > t.value.size() &&
            is_digits(std::string_view(t.text).substr(0, t.text.size() - t.value.size())) &&
-           is_literal_text(t.text);
+           ((is_int_suffix(t.value) && std::string_view(t.text).ends_with(t.value)) ||
+            is_literal_text(t.text));
       break;
     case LiteralForm::Verbatim:
       ok = is_digits(t.text) || is_plain_string(t.text) || is_literal_text(t.text);
@@ -332,54 +343,70 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
 
 std::string encode_tokens_response(const TokenStream& tokens, bool by_reference) {
   // Most answers fit in the first buffer.
-  Writer w(std::max<std::size_t>(16384, 64 + tokens.size() * 16));
+  Writer w(std::max<std::size_t>(32768, 64 + tokens.size() * 16));
   w.room(kTokenHead);
   w.byte(kResponseTokens);
   w.varint(tokens.size());
-  walk(
-      tokens,
-      [&](const TokenTree& t) {
-        w.room(kTokenHead);
-        if (t.origin != 0 && by_reference) {
-          w.byte(kRef);
-          w.varint(t.origin);
-          return false;
+  // The walk of `walk`, written out: this is the hot loop of every answer.
+  struct Frame {
+    const TokenTree* next;
+    const TokenTree* end;
+  };
+  std::vector<Frame> stack;
+  const TokenTree* p = tokens.data();
+  const TokenTree* end = p + tokens.size();
+  for (;;) {
+    if (p == end) {
+      w.room(1);
+      w.byte(kEnd);
+      if (stack.empty()) break;
+      p = stack.back().next;
+      end = stack.back().end;
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& t = *p++;
+    w.room(kTokenHead);
+    if (t.origin != 0 && by_reference) {
+      w.byte(kRef);
+      w.varint(t.origin);
+      continue;
+    }
+    switch (t.kind) {
+      case TokenKind::Group: {
+        const TokenStream& content = t.stream();
+        w.byte(kGroup + static_cast<std::uint8_t>(t.delimiter));
+        w.varint(t.span);
+        w.varint(content.size());
+        stack.push_back(Frame{p, end});
+        p = content.data();
+        end = p + content.size();
+        break;
+      }
+      case TokenKind::Ident:
+        w.byte(kIdent);
+        w.varint(t.span);
+        w.bytes(t.text);
+        break;
+      case TokenKind::Punct:
+        w.byte(t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
+        w.varint(t.span);
+        w.byte(t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
+        break;
+      case TokenKind::Literal:
+        if (t.origin == 0) check_literal(t);  // input texts came from the compiler
+        w.byte(kLiteral);
+        w.byte(static_cast<std::uint8_t>(t.form));
+        w.varint(t.span);
+        if (t.form == LiteralForm::Str || t.form == LiteralForm::ByteStr) {
+          w.bytes(t.value);
+        } else {
+          w.bytes(t.text);
+          if (t.form == LiteralForm::Suffixed) w.bytes(t.value);
         }
-        switch (t.kind) {
-          case TokenKind::Group:
-            w.byte(kGroup + static_cast<std::uint8_t>(t.delimiter));
-            w.varint(t.span);
-            w.varint(t.stream().size());
-            break;
-          case TokenKind::Ident:
-            w.byte(kIdent);
-            w.varint(t.span);
-            w.bytes(t.text);
-            break;
-          case TokenKind::Punct:
-            w.byte(t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
-            w.varint(t.span);
-            w.byte(t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
-            break;
-          case TokenKind::Literal:
-            if (t.origin == 0) check_literal(t);  // input texts came from the compiler
-            w.byte(kLiteral);
-            w.byte(static_cast<std::uint8_t>(t.form));
-            w.varint(t.span);
-            if (t.form == LiteralForm::Str || t.form == LiteralForm::ByteStr) {
-              w.bytes(t.value);
-            } else {
-              w.bytes(t.text);
-              if (t.form == LiteralForm::Suffixed) w.bytes(t.value);
-            }
-            break;
-        }
-        return true;
-      },
-      [&] {
-        w.room(1);
-        w.byte(kEnd);
-      });
+        break;
+    }
+  }
   return std::move(w).finish();
 }
 
