@@ -1,6 +1,7 @@
 #include "toolkit/lexer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,16 +13,21 @@ namespace quorvan::toolkit {
 
 namespace {
 
-bool is_op_char(char c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
+// Classes of ASCII characters, looked up by byte.
+constexpr unsigned char kWordChar = 1;  // letters, digits, `_`
+constexpr unsigned char kOpChar = 2;    // punctuation that makes a Punct
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 128; ++c) {
+    if (c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      t[c] = kWordChar;
+    }
   }
-}
+  for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) t[static_cast<unsigned char>(c)] = kOpChar;
+  return t;
+}();
+
+bool is_op_char(char c) { return kCharClass[static_cast<unsigned char>(c)] & kOpChar; }
 
 // Whitespace as the compiler's lexer knows it (Pattern_White_Space).
 bool is_rust_white_space(char32_t c) {
@@ -33,9 +39,7 @@ bool is_ident_start(char32_t c) { return c == '_' || is_xid_start(c); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_ascii_word(char c) {
-  return c == '_' || is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_ascii_word(char c) { return kCharClass[static_cast<unsigned char>(c)] & kWordChar; }
 
 char closer_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
