@@ -445,7 +445,7 @@ std::optional<CompileError> Lexer::ident_or_prefixed(std::size_t start) {
   skip_ident_continue();
   std::string_view word(s_.data() + start, i_ - start);
   char next = peek();
-  if (word.size() > 2 || (next != '#' && next != '"' && next != '\'')) {
+  if (next != '#' && next != '"' && next != '\'') {
     push_ident(word, next_index(start));
     return std::nullopt;
   }
