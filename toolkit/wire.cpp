@@ -79,15 +79,16 @@ void put_bytes(std::string& out, std::string_view s) {
 
 void put_byte(std::string& out, std::uint8_t b) { out.push_back(static_cast<char>(b)); }
 
-// Appends to a string through a cursor: room is made once per token, then
+// Writes bytes through a cursor into a buffer that grows as needed (left
+// uninitialised, unlike a string's): room is made once per token, then
 // bytes are stored without a check each.
 class Writer {
  public:
-  explicit Writer(std::size_t reserve) : buf_(reserve, '\0') {}
+  explicit Writer(std::size_t reserve) : buf_(new char[reserve]), size_(reserve) {}
 
   // Makes room for `n` more bytes.
   void room(std::size_t n) {
-    if (buf_.size() - n_ < n) grow(n);
+    if (size_ - n_ < n) grow(n);
   }
   void byte(std::uint8_t b) { buf_[n_++] = static_cast<char>(b); }
   void varint(std::uint64_t v) {
@@ -109,15 +110,19 @@ class Writer {
     }
     n_ += s.size();
   }
-  std::string finish() && {
-    buf_.resize(n_);
-    return std::move(buf_);
-  }
+  std::string finish() const { return std::string(buf_.get(), n_); }
 
  private:
-  [[gnu::noinline]] void grow(std::size_t n) { buf_.resize(std::max(buf_.size() * 2, n_ + n)); }
+  [[gnu::noinline]] void grow(std::size_t n) {
+    std::size_t size = std::max(size_ * 2, n_ + n);
+    std::unique_ptr<char[]> more(new char[size]);
+    std::memcpy(more.get(), buf_.get(), n_);
+    buf_ = std::move(more);
+    size_ = size;
+  }
 
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_;
   std::size_t n_ = 0;
 };
 
@@ -407,7 +412,7 @@ std::string encode_tokens_response(const TokenStream& tokens, bool by_reference)
         break;
     }
   }
-  return std::move(w).finish();
+  return w.finish();
 }
 
 std::string encode_panic_response(std::string_view message) {
