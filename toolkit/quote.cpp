@@ -12,7 +12,7 @@ namespace quorvan::toolkit {
 namespace {
 
 // A variable as the expander sees it, from either form of the bindings. The
-// `own_` pointers are set for a call's temporaries, which may be moved from.
+// `own_*` pointers are set for a call's temporaries, which may be moved from.
 struct Binding {
   std::string_view name;
   const TokenStream* stream = nullptr;
