@@ -666,7 +666,7 @@ namespace {
 // (comments, other literals, prefixes, CR, non-ASCII text, errors) returns
 // false and the general lexer takes the whole text, so both give the same
 // tokens.
-bool lex_flat_plain(std::string_view s, FlatTokens& out) {
+[[gnu::flatten]] bool lex_flat_plain(std::string_view s, FlatTokens& out) {
   constexpr int kMaxDepth = 64;
   std::uint32_t open_at[kMaxDepth];
   char opener[kMaxDepth];

@@ -59,8 +59,8 @@ class Expander {
     return n;
   }
 
-  void expand(std::size_t b, std::size_t e, TokenStream& out,
-              std::optional<std::size_t> rep) const {
+  [[gnu::flatten]] void expand(std::size_t b, std::size_t e, TokenStream& out,
+                               std::optional<std::size_t> rep) const {
     for (std::size_t i = b; i < e; i = next(i)) {
       const FlatToken& t = t_[i];
       if (is_punct(t, '$')) {
