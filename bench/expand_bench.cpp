@@ -17,8 +17,8 @@ namespace {
 
 using namespace quorvan::toolkit;
 
-const char* const kFieldTypes[8] = {"u32",  "i64",         "Address", "Vec<u32>", "Map<Symbol, i128>",
-                                    "Option<u64>", "bool", "BytesN<32>"};
+const char* const kFieldTypes[8] = {"u32",         "i64",  "Address",   "Vec<u32>",
+                                    "Map<Symbol, i128>", "Option<u64>", "bool", "BytesN<32>"};
 
 std::string types_text() {
   std::string s;

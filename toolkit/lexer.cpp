@@ -23,7 +23,9 @@ constexpr std::array<unsigned char, 256> kCharClass = [] {
       t[c] = kWordChar;
     }
   }
-  for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) t[static_cast<unsigned char>(c)] = kOpChar;
+  for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) {
+    t[static_cast<unsigned char>(c)] = kOpChar;
+  }
   return t;
 }();
 

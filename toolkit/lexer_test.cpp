@@ -264,8 +264,11 @@ std::string kinds(const TokenStream& ts) {
   for (const auto& t : ts) {
     const char* k[] = {"G", "I", "P", "L"};
     out += k[static_cast<int>(t.kind)];
-    out += t.is_group() ? std::to_string(static_cast<int>(t.delimiter)) + "(" + kinds(t.stream()) + ")"
-                        : ":" + t.text + (t.spacing == Spacing::Joint ? "^" : "");
+    if (t.is_group()) {
+      out += std::to_string(static_cast<int>(t.delimiter)) + "(" + kinds(t.stream()) + ")";
+    } else {
+      out += ":" + t.text + (t.spacing == Spacing::Joint ? "^" : "");
+    }
     out += ' ';
   }
   return out;

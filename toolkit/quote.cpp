@@ -265,7 +265,9 @@ void QuoteArg::refer(const QuoteVar& v) {
 
 void quote_into(TokenStream& out, std::string_view tmpl, const QuoteVars& vars, SpanId span) {
   Bindings b(vars.size());
-  for (std::size_t k = 0; k < vars.size(); ++k) b.data()[k] = binding_of(vars[k].first, vars[k].second);
+  for (std::size_t k = 0; k < vars.size(); ++k) {
+    b.data()[k] = binding_of(vars[k].first, vars[k].second);
+  }
   expand_into(out, tmpl, b, span);
 }
 

@@ -44,11 +44,12 @@ class QuoteArg {
   template <class T, std::enable_if_t<std::is_constructible_v<QuoteVar, T&&>, int> = 0>
   QuoteArg(std::string_view name, T&& value) : name_(name) {
     using V = std::remove_cv_t<std::remove_reference_t<T>>;
-    if constexpr (std::is_lvalue_reference_v<T> && std::is_same_v<V, TokenStream>) {
+    constexpr bool named = std::is_lvalue_reference_v<T>;
+    if constexpr (named && std::is_same_v<V, TokenStream>) {
       stream_ = &value;
-    } else if constexpr (std::is_lvalue_reference_v<T> && std::is_same_v<V, std::vector<TokenStream>>) {
+    } else if constexpr (named && std::is_same_v<V, std::vector<TokenStream>>) {
       list_ = &value;
-    } else if constexpr (std::is_lvalue_reference_v<T> && std::is_same_v<V, QuoteVar>) {
+    } else if constexpr (named && std::is_same_v<V, QuoteVar>) {
       refer(value);
     } else {
       own_.emplace(std::forward<T>(value));

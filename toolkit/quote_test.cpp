@@ -121,7 +121,8 @@ TEST(QuoteTest, BracedBindings) {
   EXPECT_EQ(print(quote(tmpl, {{"C", c}, {"f", fields}, {"x", toks("1")}, {"y", make_ident("z")}})),
             expected);
   // Temporaries used once are moved; a list's elements once each.
-  EXPECT_EQ(print(quote("$a $($l)* $b", {{"a", toks("x y")}, {"l", std::vector<TokenStream>{toks("p"), toks("q")}},
+  EXPECT_EQ(print(quote("$a $($l)* $b", {{"a", toks("x y")},
+                                         {"l", std::vector<TokenStream>{toks("p"), toks("q")}},
                                          {"b", TokenStream{}}})),
             "x y p q");
   // A plain temporary inside a repetition repeats.

@@ -93,7 +93,8 @@ void append(TokenStream& out, TokenStream&& more) {
   if (out.empty() && out.capacity() <= more.capacity()) {
     out = std::move(more);
   } else {
-    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    out.insert(out.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
   }
   more.clear();
 }
