@@ -9,6 +9,7 @@ pub const WIRE_VERSION: u8 = 1;
 
 const END: u8 = 0;
 const GROUP: u8 = 1;
+const GROUP_LAST: u8 = GROUP + 3;
 const IDENT: u8 = 5;
 const PUNCT_ALONE: u8 = 6;
 const PUNCT_JOINT: u8 = 7;
@@ -264,8 +265,10 @@ fn decode_tokens(r: &mut Reader, spans: &mut Spans) -> WireResult<TokenStream> {
                     None => return malformed("reference to no input tree"),
                 }
             }
-            t if (GROUP..GROUP + 4).contains(&t) => {
-                let delimiter = match t - GROUP {
+            // A range pattern, not a guard calling `contains`: Cargo builds
+            // macros without optimisation by default, and this runs per token.
+            GROUP..=GROUP_LAST => {
+                let delimiter = match tag - GROUP {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,

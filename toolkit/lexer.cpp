@@ -1,6 +1,8 @@
 #include "toolkit/lexer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -11,16 +13,23 @@ namespace quorvan::toolkit {
 
 namespace {
 
-bool is_op_char(char c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?':
-      return true;
-    default:
-      return false;
+// Classes of ASCII characters, looked up by byte.
+constexpr unsigned char kWordChar = 1;  // letters, digits, `_`
+constexpr unsigned char kOpChar = 2;    // punctuation that makes a Punct
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 128; ++c) {
+    if (c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      t[c] = kWordChar;
+    }
   }
-}
+  for (char c : std::string_view("=<>!~+-*/%^&|@.,;:#$?")) {
+    t[static_cast<unsigned char>(c)] = kOpChar;
+  }
+  return t;
+}();
+
+bool is_op_char(char c) { return kCharClass[static_cast<unsigned char>(c)] & kOpChar; }
 
 // Whitespace as the compiler's lexer knows it (Pattern_White_Space).
 bool is_rust_white_space(char32_t c) {
@@ -31,6 +40,8 @@ bool is_rust_white_space(char32_t c) {
 bool is_ident_start(char32_t c) { return c == '_' || is_xid_start(c); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_ascii_word(char c) { return kCharClass[static_cast<unsigned char>(c)] & kWordChar; }
 
 char closer_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
@@ -61,12 +72,16 @@ std::string doc_literal(std::string_view text) {
 struct Frame {
   char open;
   std::size_t index;  // preorder index of the group
-  TokenStream children;
+  TokenStream children;  // unused when lexing flat
+  std::size_t at = 0;    // flat: the group's position in the flat trees
 };
 
 class Lexer {
  public:
-  Lexer(std::string_view text, const LexSpans& spans) : spans_(spans) { normalize(text); }
+  Lexer(std::string_view text, const LexSpans& spans, FlatTokens* flat = nullptr)
+      : spans_(spans), flat_(flat) {
+    normalize(text);
+  }
 
   Result<TokenStream> run();
 
@@ -104,9 +119,64 @@ class Lexer {
     return error_at(span_of(index), std::move(message));
   }
   TokenStream& out() { return stack_.empty() ? top_ : stack_.back().children; }
+  // Flat: a token of `kind` with `text`.
+  FlatToken& flat_token(TokenKind kind, std::string_view text) {
+    FlatToken& t = flat_->tokens.emplace_back();
+    t.kind = kind;
+    t.offset = static_cast<std::uint32_t>(flat_->chars.size());
+    t.size = static_cast<std::uint32_t>(text.size());
+    flat_->chars.append(text);
+    return t;
+  }
   void push(TokenTree t, std::size_t index) {
+    if (flat_) {
+      flat_token(t.kind, t.text);
+      return;
+    }
     stamp(t, index);
     out().push_back(std::move(t));
+  }
+  // A new tree of `kind` at the end of the current stream.
+  TokenTree& emplace(TokenKind kind, std::size_t index) {
+    TokenTree& t = out().emplace_back();
+    t.kind = kind;
+    stamp(t, index);
+    return t;
+  }
+  void push_punct(char c, Spacing spacing, std::size_t index) {
+    if (flat_) {
+      flat_token(TokenKind::Punct, std::string_view(&c, 1)).spacing = spacing;
+      return;
+    }
+    TokenTree& t = emplace(TokenKind::Punct, index);
+    t.text.assign(1, c);
+    t.spacing = spacing;
+  }
+  void push_ident(std::string_view text, std::size_t index) {
+    if (flat_) {
+      flat_token(TokenKind::Ident, text);
+      return;
+    }
+    emplace(TokenKind::Ident, index).text.assign(text.data(), text.size());
+  }
+  // Opens a group of preorder index `index` (the caller checks the depth),
+  // and closes the innermost one.
+  void open_group(char open, std::size_t index) {
+    std::size_t at = 0;
+    if (flat_) {
+      at = flat_->tokens.size();
+      flat_token(TokenKind::Group, {}).delimiter = delimiter_of(open);
+    }
+    stack_.push_back(Frame{open, index, {}, at});
+  }
+  void close_group() {
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    if (flat_) {
+      flat_->tokens[f.at].end = static_cast<std::uint32_t>(flat_->tokens.size());
+      return;
+    }
+    push(make_group(delimiter_of(f.open), std::move(f.children)), f.index);
   }
 
   void skip_ident_continue();
@@ -124,6 +194,7 @@ class Lexer {
   std::uint32_t base_ = 0;             // bytes dropped at the start
   std::vector<std::size_t> dropped_;   // normalized offsets where a CR was dropped
   const LexSpans& spans_;
+  FlatTokens* flat_;
   std::size_t i_ = 0;
   std::size_t count_ = 0;  // trees numbered so far
   bool space_before_ = true;
@@ -141,12 +212,18 @@ void Lexer::normalize(std::string_view text) {
     base_ = 3;
   }
   s_.reserve(text.size());
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') {
+  for (std::size_t k = 0; k < text.size();) {
+    std::size_t cr = text.find('\r', k);
+    if (cr == std::string_view::npos) cr = text.size();
+    s_.append(text.data() + k, cr - k);
+    k = cr;
+    if (k == text.size()) break;
+    if (k + 1 < text.size() && text[k + 1] == '\n') {
       dropped_.push_back(s_.size());
-      continue;
+    } else {
+      s_ += '\r';
     }
-    s_ += text[k];
+    ++k;
   }
 }
 
@@ -188,8 +265,7 @@ std::size_t Lexer::next_index(std::size_t at) {
 void Lexer::skip_ident_continue() {
   while (i_ < s_.size()) {
     if (static_cast<unsigned char>(s_[i_]) < 0x80) {
-      char c = s_[i_];
-      if (!(c == '_' || is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return;
+      if (!is_ascii_word(s_[i_])) return;
       ++i_;
       continue;
     }
@@ -208,21 +284,13 @@ std::optional<CompileError> Lexer::doc_comment(std::size_t start, bool inner,
   if (stack_.size() >= static_cast<std::size_t>(kMaxNestingDepth)) {
     return error(start, kNestingTooDeep);
   }
-  std::size_t hash = next_index(start);
-  push(make_punct('#'), hash);
-  if (inner) push(make_punct('!'), next_index(start));
-  std::size_t group = next_index(start);
-  TokenStream content;
-  TokenTree doc = make_ident("doc");
-  stamp(doc, next_index(start));
-  content.push_back(std::move(doc));
-  TokenTree eq = make_punct('=');
-  stamp(eq, next_index(start));
-  content.push_back(std::move(eq));
-  TokenTree lit = make_verbatim_literal(doc_literal(text));
-  stamp(lit, next_index(start));
-  content.push_back(std::move(lit));
-  push(make_group(Delimiter::Bracket, std::move(content)), group);
+  push_punct('#', Spacing::Alone, next_index(start));
+  if (inner) push_punct('!', Spacing::Alone, next_index(start));
+  open_group('[', next_index(start));
+  push_ident("doc", next_index(start));
+  push_punct('=', Spacing::Alone, next_index(start));
+  push(make_verbatim_literal(doc_literal(text)), next_index(start));
+  close_group();
   return std::nullopt;
 }
 
@@ -230,6 +298,11 @@ std::optional<CompileError> Lexer::doc_comment(std::size_t start, bool inner,
 std::optional<CompileError> Lexer::skip_trivia() {
   while (i_ < s_.size()) {
     char c = s_[i_];
+    if (c == ' ' || c == '\n') {
+      ++i_;
+      space_before_ = true;
+      continue;
+    }
     if (c == '/' && peek(1) == '/') {
       std::size_t start = i_;
       std::size_t end = s_.find('\n', i_);
@@ -273,7 +346,7 @@ std::optional<CompileError> Lexer::skip_trivia() {
       continue;
     }
     if (static_cast<unsigned char>(c) < 0x80) {
-      if (!is_rust_white_space(static_cast<unsigned char>(c))) return std::nullopt;
+      if (!(c == ' ' || (c >= 0x09 && c <= 0x0D))) return std::nullopt;
       ++i_;
     } else {
       std::size_t j = i_;
@@ -370,10 +443,14 @@ std::optional<CompileError> Lexer::raw_quoted(std::size_t start, std::size_t r_a
 }
 
 std::optional<CompileError> Lexer::ident_or_prefixed(std::size_t start) {
-  i_ += char_len(i_);
+  i_ += static_cast<unsigned char>(s_[i_]) < 0x80 ? 1 : char_len(i_);
   skip_ident_continue();
   std::string_view word(s_.data() + start, i_ - start);
   char next = peek();
+  if (next != '#' && next != '"' && next != '\'') {
+    push_ident(word, next_index(start));
+    return std::nullopt;
+  }
   if (word == "r" && next == '#' && i_ + 1 < s_.size() && is_ident_start(peek_char(i_ + 1))) {
     i_ += 1;
     std::size_t name_start = i_;
@@ -383,7 +460,7 @@ std::optional<CompileError> Lexer::ident_or_prefixed(std::size_t start) {
     if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
       return error(start, "`" + std::string(name) + "` cannot be a raw identifier");
     }
-    push(make_ident(std::string_view(s_.data() + start, i_ - start)), next_index(start));
+    push_ident(std::string_view(s_.data() + start, i_ - start), next_index(start));
     return std::nullopt;
   }
   if (next == '"' || next == '#') {
@@ -400,7 +477,7 @@ std::optional<CompileError> Lexer::ident_or_prefixed(std::size_t start) {
     if (word == "b") return quoted(start, i_, LiteralKind::Byte);
     return error(start, "prefix `" + std::string(word) + "` is unknown");
   }
-  push(make_ident(word), next_index(start));
+  push_ident(word, next_index(start));
   return std::nullopt;
 }
 
@@ -493,8 +570,8 @@ std::optional<CompileError> Lexer::quote_mark(std::size_t start) {
     return error(start, "character literal may only contain one codepoint");
   }
   if (starts_with_number) return error(start, "lifetimes cannot start with a number");
-  push(make_punct('\'', Spacing::Joint), next_index(start));
-  push(make_ident(std::string_view(s_.data() + after, i_ - after)), next_index(after));
+  push_punct('\'', Spacing::Joint, next_index(start));
+  push_ident(std::string_view(s_.data() + after, i_ - after), next_index(after));
   return std::nullopt;
 }
 
@@ -502,6 +579,18 @@ Result<TokenStream> Lexer::run() {
   {
     // The whole text must be UTF-8 before any token is read.
     for (std::size_t k = 0; k < s_.size();) {
+      if (k + 8 <= s_.size()) {
+        std::uint64_t eight;
+        std::memcpy(&eight, s_.data() + k, 8);
+        if ((eight & 0x8080808080808080u) == 0) {
+          k += 8;
+          continue;
+        }
+      }
+      if (static_cast<unsigned char>(s_[k]) < 0x80) {
+        ++k;
+        continue;
+      }
       std::size_t j = k;
       char32_t c = decode_utf8(s_, j);
       if (c == 0xFFFD && !(j - k == 3 && s_.compare(k, 3, "\xEF\xBF\xBD") == 0)) {
@@ -521,7 +610,7 @@ Result<TokenStream> Lexer::run() {
       if (stack_.size() >= static_cast<std::size_t>(kMaxNestingDepth)) {
         return error(start, kNestingTooDeep);
       }
-      stack_.push_back(Frame{c, next_index(start), {}});
+      open_group(c, next_index(start));
       ++i_;
       continue;
     }
@@ -532,9 +621,7 @@ Result<TokenStream> Lexer::run() {
       if (closer_of(stack_.back().open) != c) {
         return error(start, std::string("mismatched closing delimiter: `") + c + "`");
       }
-      Frame f = std::move(stack_.back());
-      stack_.pop_back();
-      push(make_group(delimiter_of(f.open), std::move(f.children)), f.index);
+      close_group();
       ++i_;
       continue;
     }
@@ -542,7 +629,7 @@ Result<TokenStream> Lexer::run() {
       ++i_;
       char n = peek();
       bool joint = is_op_char(n) && !(n == '/' && (peek(1) == '/' || peek(1) == '*'));
-      push(make_punct(c, joint ? Spacing::Joint : Spacing::Alone), next_index(start));
+      push_punct(c, joint ? Spacing::Joint : Spacing::Alone, next_index(start));
       continue;
     }
     if (c == '"') {
@@ -551,7 +638,7 @@ Result<TokenStream> Lexer::run() {
       err = quote_mark(start);
     } else if (is_digit(c)) {
       err = number(start);
-    } else if (is_ident_start(peek_char(i_))) {
+    } else if (is_ascii_word(c) || is_ident_start(peek_char(i_))) {
       err = ident_or_prefixed(start);
     } else {
       return error(start, "unknown start of token: " + show_char(peek_char(i_)));
@@ -571,6 +658,110 @@ Result<TokenStream> lex(std::string_view text, const LexSpans& spans) {
   if (spans.positions) spans.positions->clear();
   Lexer lexer(text, spans);
   return lexer.run();
+}
+
+namespace {
+
+// The plain case of a template, lexed without the general lexer: ASCII
+// identifiers and lifetimes, punctuation, delimiters, decimal integers and
+// strings without escapes, between blanks, tabs and newlines. Anything else
+// (comments, other literals, prefixes, CR, non-ASCII text, errors) returns
+// false and the general lexer takes the whole text, so both give the same
+// tokens.
+[[gnu::flatten]] bool lex_flat_plain(std::string_view s, FlatTokens& out) {
+  constexpr int kMaxDepth = 64;
+  std::uint32_t open_at[kMaxDepth];
+  char opener[kMaxDepth];
+  int depth = 0;
+  out.chars.assign(s.data(), s.size());
+  std::vector<FlatToken>& tokens = out.tokens;
+  auto add = [&tokens](TokenKind kind, std::size_t offset, std::size_t size) -> FlatToken& {
+    FlatToken& t = tokens.emplace_back();
+    t.kind = kind;
+    t.offset = static_cast<std::uint32_t>(offset);
+    t.size = static_cast<std::uint32_t>(size);
+    return t;
+  };
+  auto plain_end = [&s](std::size_t j) {
+    // Whether nothing at `j` could continue the token before it.
+    return j >= s.size() || !(is_ascii_word(s[j]) || static_cast<unsigned char>(s[j]) >= 0x80);
+  };
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    char c = s[i];
+    if (c == ' ' || c == '\n' || c == '\t') {
+      ++i;
+      while (i < n && s[i] == ' ') ++i;
+    } else if (is_ascii_word(c) && !is_digit(c)) {
+      std::size_t b = i++;
+      while (i < n && is_ascii_word(s[i])) ++i;
+      if (!plain_end(i) || (i < n && (s[i] == '#' || s[i] == '"' || s[i] == '\''))) return false;
+      add(TokenKind::Ident, b, i - b);
+    } else if (is_op_char(c)) {
+      char next = i + 1 < n ? s[i + 1] : '\0';
+      if (c == '/' && (next == '/' || next == '*')) return false;
+      char after = i + 2 < n ? s[i + 2] : '\0';
+      bool joint = is_op_char(next) && !(next == '/' && (after == '/' || after == '*'));
+      add(TokenKind::Punct, i, 1).spacing = joint ? Spacing::Joint : Spacing::Alone;
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      if (depth == kMaxDepth) return false;
+      opener[depth] = c;
+      open_at[depth++] = static_cast<std::uint32_t>(tokens.size());
+      add(TokenKind::Group, i, 0).delimiter = delimiter_of(c);
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0 || closer_of(opener[depth - 1]) != c) return false;
+      tokens[open_at[--depth]].end = static_cast<std::uint32_t>(tokens.size());
+      ++i;
+    } else if (is_digit(c)) {
+      std::size_t b = i;
+      while (i < n && is_digit(s[i])) ++i;
+      if (!plain_end(i) || (i < n && s[i] == '.')) return false;
+      add(TokenKind::Literal, b, i - b);
+    } else if (c == '"') {
+      std::size_t b = i++;
+      while (i < n && s[i] != '"') {
+        if (s[i] == '\\' || s[i] == '\r' || static_cast<unsigned char>(s[i]) >= 0x80) return false;
+        ++i;
+      }
+      if (i == n || !plain_end(i + 1)) return false;
+      ++i;
+      add(TokenKind::Literal, b, i - b);
+    } else if (c == '\'') {
+      // A lifetime: a joint `'` and an identifier.
+      std::size_t a = i + 1;
+      if (a >= n || !is_ascii_word(s[a]) || is_digit(s[a])) return false;
+      std::size_t j = a + 1;
+      while (j < n && is_ascii_word(s[j])) ++j;
+      if (!plain_end(j) || (j < n && s[j] == '\'')) return false;
+      add(TokenKind::Punct, i, 1).spacing = Spacing::Joint;
+      add(TokenKind::Ident, a, j - a);
+      i = j;
+    } else {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+}  // namespace
+
+std::optional<CompileError> lex_flat(std::string_view text, FlatTokens& out) {
+  out.tokens.clear();
+  out.chars.clear();
+  // Templates hold fewer trees than half their bytes, but for a few short
+  // ones.
+  out.tokens.reserve(text.size() / 2 + 8);
+  if (lex_flat_plain(text, out)) return std::nullopt;
+  out.tokens.clear();
+  out.chars.clear();
+  LexSpans spans;
+  Lexer lexer(text, spans, &out);
+  Result<TokenStream> r = lexer.run();
+  if (!r) return r.errors().front();
+  return std::nullopt;
 }
 
 }  // namespace quorvan::toolkit

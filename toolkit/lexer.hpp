@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +38,27 @@ struct LexSpans {
 // unknown characters, nesting past kMaxNestingDepth) are compile errors at
 // the span given for the text, or at the offending token's id.
 Result<TokenStream> lex(std::string_view text, const LexSpans& spans = {});
+
+// A text lexed into a flat array, as the token builder reads its templates:
+// the trees in preorder, a group followed by its content, with their texts
+// in one buffer (no tree objects, no group contents to allocate).
+struct FlatToken {
+  TokenKind kind = TokenKind::Punct;
+  Spacing spacing = Spacing::Alone;          // Punct
+  Delimiter delimiter = Delimiter::None;     // Group
+  std::uint32_t end = 0;                     // Group: the position just past its content
+  std::uint32_t offset = 0;                  // the text (Ident, Punct, Literal) in `chars`
+  std::uint32_t size = 0;
+};
+
+struct FlatTokens {
+  std::vector<FlatToken> tokens;
+  std::string chars;
+  std::string_view text(const FlatToken& t) const { return {chars.data() + t.offset, t.size}; }
+};
+
+// Lexes `text` as `lex` does (literals are Verbatim), into `out`. Returns the
+// first error, if any.
+std::optional<CompileError> lex_flat(std::string_view text, FlatTokens& out);
 
 }  // namespace quorvan::toolkit

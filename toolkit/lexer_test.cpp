@@ -157,6 +157,9 @@ TEST(LexerTest, Errors) {
       {"0x1.5", "error: hexadecimal float literal is not supported"},
       {"f\"x\" ", "error: prefix `f` is unknown"},
       {"k#x", "error: prefix `k` is unknown"},
+      {"name\"x\"", "error: prefix `name` is unknown"},
+      {"word#x", "error: prefix `word` is unknown"},
+      {"long'x'", "error: prefix `long` is unknown"},
       {"r#crate", "error: `crate` cannot be a raw identifier"},
       {"r#_", "error: `_` cannot be a raw identifier"},
       {"a \\ b", "error: unknown start of token: \\"},
@@ -252,6 +255,71 @@ TEST(LexerTest, NestingIsBounded) {
 
   // Far deeper input, unbalanced too: an error, not a crash.
   EXPECT_FALSE(lex(std::string(1000000, '{')).ok());
+}
+
+// Kind, text, spacing and nesting of trees, in the same form for a tree
+// stream and for a flat lexing.
+std::string kinds(const TokenStream& ts) {
+  std::string out;
+  for (const auto& t : ts) {
+    const char* k[] = {"G", "I", "P", "L"};
+    out += k[static_cast<int>(t.kind)];
+    if (t.is_group()) {
+      out += std::to_string(static_cast<int>(t.delimiter)) + "(" + kinds(t.stream()) + ")";
+    } else {
+      out += ":" + t.text + (t.spacing == Spacing::Joint ? "^" : "");
+    }
+    out += ' ';
+  }
+  return out;
+}
+
+std::string kinds(const FlatTokens& f, std::size_t b, std::size_t e) {
+  std::string out;
+  for (std::size_t i = b; i < e;) {
+    const FlatToken& t = f.tokens[i];
+    const char* k[] = {"G", "I", "P", "L"};
+    out += k[static_cast<int>(t.kind)];
+    if (t.kind == TokenKind::Group) {
+      out += std::to_string(static_cast<int>(t.delimiter)) + "(" + kinds(f, i + 1, t.end) + ")";
+      i = t.end;
+    } else {
+      out += ":" + std::string(f.text(t)) + (t.spacing == Spacing::Joint ? "^" : "");
+      ++i;
+    }
+    out += ' ';
+  }
+  return out;
+}
+
+// The flat lexing the token builder uses agrees with `lex`, on plain
+// templates and on all that leaves its plain path, errors included.
+TEST(LexerTest, FlatAgreesWithTrees) {
+  const std::string cases[] = {
+      "impl $C::TryFromVal<$C::Env, $C::Val> for $T { fn f(&'a self) -> [u8; 32] { \"key\" } }",
+      "a+=b; x::<T>() .. ..= => -> #[inline] #![no_std] $($x),* $$ @ ~ ? ^ | %",
+      "a/b a/ /b x // comment\n y /* block /* nested */ */ z",
+      "/// doc\nfn f() {} //! inner\n/** block doc */ x",
+      "0 12 0..n 1.5 1e3 0x1F 0b10 7u32 1_000 3usize",
+      "'a 'static 'a' '\\n' '1abc b'x' b\"bytes\" r#type r\"raw\" r#\"raw\"# c\"c\"",
+      "\"esc\\n\" \"s\"suffix \"multi\nline\" \"\" \"a\"1",
+      "a\r\nb\rc", "\xEF\xBB\xBF" "bom", "é ünicode", "_ __x _1 a1_", "tab\tsep\fform\vv",
+      "{ [ ( ) ] }", std::string(70, '(') + std::string(70, ')'), "", "   ",
+      "(]", "(", ")", "\"open", "'", "a'", "ab\"x\"", "x#y", "`", "\\",
+      std::string(kMaxNestingDepth + 1, '[') + std::string(kMaxNestingDepth + 1, ']'),
+  };
+  for (const std::string& c : cases) {
+    auto tree = lex(c);
+    FlatTokens flat;
+    auto err = lex_flat(c, flat);
+    if (!tree.ok()) {
+      ASSERT_TRUE(err.has_value()) << c;
+      EXPECT_EQ(err->message, tree.errors().front().message) << c;
+      continue;
+    }
+    ASSERT_FALSE(err.has_value()) << c << ": " << err->message;
+    EXPECT_EQ(kinds(flat, 0, flat.tokens.size()), kinds(*tree)) << c;
+  }
 }
 
 }  // namespace

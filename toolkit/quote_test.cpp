@@ -109,5 +109,33 @@ TEST(QuoteTest, ProgrammingErrorsPanic) {
   }
 }
 
+// Bindings written at the call refer to the caller's streams, take
+// temporaries over (moved into the output when used once) and give the same
+// expansion as a QuoteVars.
+TEST(QuoteTest, BracedBindings) {
+  TokenStream c = toks("m");
+  std::vector<TokenStream> fields = {toks("a"), toks("b")};
+  const char* tmpl = "$C::f($x); $($C::$f($x) + $y),* $y";
+  QuoteVars vars = {{"C", c}, {"f", fields}, {"x", toks("1")}, {"y", make_ident("z")}};
+  std::string expected = print(quote(tmpl, vars));
+  EXPECT_EQ(print(quote(tmpl, {{"C", c}, {"f", fields}, {"x", toks("1")}, {"y", make_ident("z")}})),
+            expected);
+  // Temporaries used once are moved; a list's elements once each.
+  EXPECT_EQ(print(quote("$a $($l)* $b", {{"a", toks("x y")},
+                                         {"l", std::vector<TokenStream>{toks("p"), toks("q")}},
+                                         {"b", TokenStream{}}})),
+            "x y p q");
+  // A plain temporary inside a repetition repeats.
+  EXPECT_EQ(print(quote("$($f $t),*", {{"f", fields}, {"t", toks("u8")}})), "a u8 , b u8");
+  EXPECT_EQ(print(c), "m");
+  EXPECT_EQ(fields.size(), 2u);
+  // The stream being appended to, bound as a variable, is the one before.
+  TokenStream out = toks("s");
+  quote_into(out, "+ $o + $o", {{"o", out}});
+  EXPECT_EQ(print(out), "s + s + s");
+  EXPECT_EQ(panic_message([] { quote("$nope", {{"x", TokenStream{}}}); }),
+            "quote: unbound variable `$nope` in template `$nope`");
+}
+
 }  // namespace
 }  // namespace quorvan::toolkit

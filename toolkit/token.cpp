@@ -2,6 +2,8 @@
 
 #include "toolkit/literal.hpp"
 
+#include <iterator>
+
 namespace quorvan::toolkit {
 
 namespace {
@@ -86,5 +88,15 @@ void push_punct(TokenStream& out, std::string_view ops, SpanId span) {
 }
 
 void append(TokenStream& out, const TokenStream& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void append(TokenStream& out, TokenStream&& more) {
+  if (out.empty() && out.capacity() <= more.capacity()) {
+    out = std::move(more);
+  } else {
+    out.insert(out.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
+  }
+  more.clear();
+}
 
 }  // namespace quorvan::toolkit

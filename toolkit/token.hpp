@@ -42,7 +42,11 @@ struct TokenTree;
 using TokenStream = std::vector<TokenTree>;
 
 struct TokenTree {
+  // (The one-byte fields come first, which keeps a tree at 96 bytes.)
   TokenKind kind = TokenKind::Punct;
+  Spacing spacing = Spacing::Alone;           // Punct only
+  LiteralForm form = LiteralForm::Verbatim;  // Literal only
+  Delimiter delimiter = Delimiter::None;      // Group only
   SpanId span = kCallSite;
   // Input tree id, or 0 when the tree was built by the core.
   std::uint32_t origin = 0;
@@ -51,15 +55,11 @@ struct TokenTree {
   // Punct: the one character. Literal: the literal's source text.
   std::string text;
 
-  // Punct only.
-  Spacing spacing = Spacing::Alone;
-
-  // Literal only.
-  LiteralForm form = LiteralForm::Verbatim;
+  // Literal only: the value of Str and ByteStr literals, the suffix of
+  // Suffixed ones.
   std::string value;
 
   // Group only.
-  Delimiter delimiter = Delimiter::None;
   std::shared_ptr<const TokenStream> children;
 
   bool is_group() const { return kind == TokenKind::Group; }
@@ -92,7 +92,9 @@ TokenTree with_span(const TokenTree& t, SpanId span);
 // inside and alone at the end.
 void push_punct(TokenStream& out, std::string_view ops, SpanId span = kCallSite);
 
-// Appends every tree of `more` to `out`.
+// Appends every tree of `more` to `out` (moving them when `more` is an
+// rvalue).
 void append(TokenStream& out, const TokenStream& more);
+void append(TokenStream& out, TokenStream&& more);
 
 }  // namespace quorvan::toolkit

@@ -1,6 +1,7 @@
 #include "toolkit/wire.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -78,6 +79,56 @@ void put_bytes(std::string& out, std::string_view s) {
 
 void put_byte(std::string& out, std::uint8_t b) { out.push_back(static_cast<char>(b)); }
 
+// Writes bytes through a cursor into a buffer that grows as needed (left
+// uninitialised, unlike a string's): room is made once per token, then
+// bytes are stored without a check each.
+class Writer {
+ public:
+  explicit Writer(std::size_t reserve) : buf_(new char[reserve]), size_(reserve) {}
+
+  // Makes room for `n` more bytes.
+  void room(std::size_t n) {
+    if (size_ - n_ < n) grow(n);
+  }
+  void byte(std::uint8_t b) { buf_[n_++] = static_cast<char>(b); }
+  void varint(std::uint64_t v) {
+    while (v >= 0x80) {
+      buf_[n_++] = static_cast<char>((v & 0x7f) | 0x80);
+      v >>= 7;
+    }
+    buf_[n_++] = static_cast<char>(v);
+  }
+  // A length and the bytes (room for the bytes and 10 more is made here).
+  void bytes(std::string_view s) {
+    room(s.size() + 10);
+    varint(s.size());
+    char* to = &buf_[n_];
+    if (s.size() <= 16) {
+      for (char c : s) *to++ = c;
+    } else {
+      std::memcpy(to, s.data(), s.size());
+    }
+    n_ += s.size();
+  }
+  std::string finish() const { return std::string(buf_.get(), n_); }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    std::size_t size = std::max(size_ * 2, n_ + n);
+    std::unique_ptr<char[]> more(new char[size]);
+    std::memcpy(more.get(), buf_.get(), n_);
+    buf_ = std::move(more);
+    size_ = size;
+  }
+
+  std::unique_ptr<char[]> buf_;
+  std::size_t size_;
+  std::size_t n_ = 0;
+};
+
+// Room for one token's tag, form, span and count varints.
+constexpr std::size_t kTokenHead = 1 + 1 + 5 + 10;
+
 bool is_group_tag(std::uint8_t tag) { return tag >= kGroup && tag <= kGroup + 3; }
 
 // Whether the compiler will take `text` as one literal. Text that it cannot
@@ -100,6 +151,27 @@ bool is_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+// An integer type's suffix: digits and one of them are always one literal.
+bool is_int_suffix(std::string_view s) {
+  static constexpr std::string_view kSuffixes[] = {"u8",  "u16", "u32", "u64", "u128", "usize",
+                                                   "i8",  "i16", "i32", "i64", "i128", "isize"};
+  for (std::string_view k : kSuffixes) {
+    if (s == k) return true;
+  }
+  return false;
+}
+
+// A string literal of printable ASCII without escapes, which is always one
+// literal (the common case of the core's own; others are lexed).
+bool is_plain_string(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    char c = text[i];
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 void check_literal(const TokenTree& t) {
   bool ok = true;
   switch (t.form) {
@@ -112,10 +184,11 @@ void check_literal(const TokenTree& t) {
     case LiteralForm::Suffixed:
       ok = t.text.size() > t.value.size() &&
            is_digits(std::string_view(t.text).substr(0, t.text.size() - t.value.size())) &&
-           is_literal_text(t.text);
+           ((is_int_suffix(t.value) && std::string_view(t.text).ends_with(t.value)) ||
+            is_literal_text(t.text));
       break;
     case LiteralForm::Verbatim:
-      ok = is_literal_text(t.text);
+      ok = is_digits(t.text) || is_plain_string(t.text) || is_literal_text(t.text);
       break;
   }
   if (!ok) panic("the macro built an invalid literal `" + t.text + "`");
@@ -274,51 +347,72 @@ std::string encode_request(std::uint8_t macro_index, const std::optional<std::st
 }
 
 std::string encode_tokens_response(const TokenStream& tokens, bool by_reference) {
-  std::string out;
-  out.reserve(16 + tokens.size() * 4);
-  put_byte(out, kResponseTokens);
-  put_varint(out, tokens.size());
-  walk(
-      tokens,
-      [&](const TokenTree& t) {
-        if (t.origin != 0 && by_reference) {
-          put_byte(out, kRef);
-          put_varint(out, t.origin);
-          return false;
+  // Most answers fit in the first buffer.
+  Writer w(std::max<std::size_t>(32768, 64 + tokens.size() * 16));
+  w.room(kTokenHead);
+  w.byte(kResponseTokens);
+  w.varint(tokens.size());
+  // The walk of `walk`, written out: this is the hot loop of every answer.
+  struct Frame {
+    const TokenTree* next;
+    const TokenTree* end;
+  };
+  std::vector<Frame> stack;
+  const TokenTree* p = tokens.data();
+  const TokenTree* end = p + tokens.size();
+  for (;;) {
+    if (p == end) {
+      w.room(1);
+      w.byte(kEnd);
+      if (stack.empty()) break;
+      p = stack.back().next;
+      end = stack.back().end;
+      stack.pop_back();
+      continue;
+    }
+    const TokenTree& t = *p++;
+    w.room(kTokenHead);
+    if (t.origin != 0 && by_reference) {
+      w.byte(kRef);
+      w.varint(t.origin);
+      continue;
+    }
+    switch (t.kind) {
+      case TokenKind::Group: {
+        const TokenStream& content = t.stream();
+        w.byte(kGroup + static_cast<std::uint8_t>(t.delimiter));
+        w.varint(t.span);
+        w.varint(content.size());
+        stack.push_back(Frame{p, end});
+        p = content.data();
+        end = p + content.size();
+        break;
+      }
+      case TokenKind::Ident:
+        w.byte(kIdent);
+        w.varint(t.span);
+        w.bytes(t.text);
+        break;
+      case TokenKind::Punct:
+        w.byte(t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
+        w.varint(t.span);
+        w.byte(t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
+        break;
+      case TokenKind::Literal:
+        if (t.origin == 0) check_literal(t);  // input texts came from the compiler
+        w.byte(kLiteral);
+        w.byte(static_cast<std::uint8_t>(t.form));
+        w.varint(t.span);
+        if (t.form == LiteralForm::Str || t.form == LiteralForm::ByteStr) {
+          w.bytes(t.value);
+        } else {
+          w.bytes(t.text);
+          if (t.form == LiteralForm::Suffixed) w.bytes(t.value);
         }
-        switch (t.kind) {
-          case TokenKind::Group:
-            put_byte(out, kGroup + static_cast<std::uint8_t>(t.delimiter));
-            put_varint(out, t.span);
-            put_varint(out, t.stream().size());
-            break;
-          case TokenKind::Ident:
-            put_byte(out, kIdent);
-            put_varint(out, t.span);
-            put_bytes(out, t.text);
-            break;
-          case TokenKind::Punct:
-            put_byte(out, t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
-            put_varint(out, t.span);
-            put_byte(out, t.text.empty() ? '?' : static_cast<std::uint8_t>(t.text[0]));
-            break;
-          case TokenKind::Literal:
-            if (t.origin == 0) check_literal(t);  // input texts came from the compiler
-            put_byte(out, kLiteral);
-            put_byte(out, static_cast<std::uint8_t>(t.form));
-            put_varint(out, t.span);
-            if (t.form == LiteralForm::Str || t.form == LiteralForm::ByteStr) {
-              put_bytes(out, t.value);
-            } else {
-              put_bytes(out, t.text);
-              if (t.form == LiteralForm::Suffixed) put_bytes(out, t.value);
-            }
-            break;
-        }
-        return true;
-      },
-      [&] { put_byte(out, kEnd); });
-  return out;
+        break;
+    }
+  }
+  return w.finish();
 }
 
 std::string encode_panic_response(std::string_view message) {
