@@ -18,13 +18,7 @@ using toolkit::TokenStream;
 
 TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
-// Printed tokens without blanks, so that spacing does not matter.
-std::string compact(const TokenStream& ts) {
-  std::string s = toolkit::print(ts);
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
-std::string compact(std::string_view text) { return compact(tokens(text)); }
+using toolkit::test_support::compact;
 
 toolkit::TypeItem item(std::string_view text) {
   auto r = toolkit::parse_type_item(tokens(text));

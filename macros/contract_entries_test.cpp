@@ -22,19 +22,9 @@ using toolkit::TokenTree;
 
 TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
-std::string compact(const TokenStream& ts) {
-  std::string s = toolkit::print(ts);
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
-std::string compact(std::string_view text) { return compact(tokens(text)); }
+using toolkit::test_support::compact;
 
-// `text` without blanks (it need not be whole tokens).
-std::string squeezed(std::string_view text) {
-  std::string n(text);
-  n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-  return n;
-}
+using toolkit::test_support::squeezed;
 
 TokenStream expand(Macro m, std::string_view args, std::string_view item,
                    std::uint32_t rustc_minor = kRustcLatest) {

@@ -18,20 +18,9 @@ using toolkit::TokenTree;
 
 TokenStream tokens(std::string_view text) { return toolkit::test_support::lex_with_ids(text); }
 
-// Printed tokens without blanks, so that spacing does not matter.
-std::string compact(const TokenStream& ts) {
-  std::string s = toolkit::print(ts);
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
-std::string compact(std::string_view text) { return compact(tokens(text)); }
+using toolkit::test_support::compact;
 
-// `needle` without blanks (it need not be whole tokens).
-std::string squeezed(std::string_view needle) {
-  std::string n(needle);
-  n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-  return n;
-}
+using toolkit::test_support::squeezed;
 
 bool contains(const std::string& hay, std::string_view needle) {
   return hay.find(squeezed(needle)) != std::string::npos;

@@ -23,13 +23,7 @@ inline TokenStream tokens(std::string_view text) {
   return toolkit::test_support::lex_with_ids(text);
 }
 
-// Printed tokens without blanks, so that spacing does not matter.
-inline std::string compact(const TokenStream& ts) {
-  std::string s = toolkit::print(ts);
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
-inline std::string compact(std::string_view text) { return compact(tokens(text)); }
+using toolkit::test_support::compact;
 
 // The span of the n-th tree (from 0, preorder) whose text is `text`; groups
 // are named by their opening delimiter.
