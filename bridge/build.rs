@@ -58,6 +58,7 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
         sources.push(src.clone());
     }
     sources.sort();
+    let sources = unity_sources(root, &out_dir.join("unity"), &sources);
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=CXXFLAGS");
 
@@ -107,7 +108,7 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
     let jobs: Vec<(PathBuf, PathBuf)> = sources
         .iter()
         .map(|src| {
-            let rel = src.strip_prefix(root).unwrap_or(src);
+            let rel = src.strip_prefix(root).or_else(|_| src.strip_prefix(&out_dir)).unwrap_or(src);
             let name = rel.to_string_lossy().replace(['/', '\\', '.'], "_");
             (src.clone(), obj_dir.join(format!("{}.o", name)))
         })
@@ -199,6 +200,57 @@ pub fn build_core(root: &Path, extra: &[PathBuf], lib_name: &str) {
     let target_os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
     let runtime = if target_os == "macos" || target_os == "ios" || target_os.ends_with("bsd") { "c++" } else { "stdc++" };
     println!("cargo:rustc-link-lib=dylib={}", runtime);
+}
+
+/// How many files of one directory are compiled together as one unit.
+const UNIT_FILES: usize = 6;
+
+/// The units to compile: the files of `COSTLIEST` and of no core directory
+/// alone, the others of each directory in groups of `UNIT_FILES`, each group
+/// a file under `unity_dir` that includes its members. Files of one unit
+/// share their headers' parsing and instantiations (most of a file's cost
+/// here), and a change to a file recompiles only its own unit. A unit file
+/// is rewritten only when its list changes.
+fn unity_sources(root: &Path, unity_dir: &Path, sources: &[PathBuf]) -> Vec<PathBuf> {
+    fs::create_dir_all(unity_dir).expect("create unit directory");
+    let mut out = Vec::new();
+    let mut groups: Vec<(String, Vec<String>)> = Vec::new();
+    for src in sources {
+        let rel = match src.strip_prefix(root) {
+            Ok(r) => r.to_string_lossy().replace('\\', "/"),
+            Err(_) => {
+                out.push(src.clone());
+                continue;
+            }
+        };
+        let dir = match rel.rsplit_once('/') {
+            Some((dir, _)) if CORE_DIRS.contains(&dir) && !COSTLIEST.contains(&rel.as_str()) => dir.to_string(),
+            _ => {
+                out.push(src.clone());
+                continue;
+            }
+        };
+        match groups.last_mut() {
+            Some((d, files)) if *d == dir && files.len() < UNIT_FILES => files.push(rel),
+            _ => groups.push((dir, vec![rel])),
+        }
+    }
+    let mut count: std::collections::HashMap<String, usize> = std::collections::HashMap::new();
+    for (dir, files) in groups {
+        if files.len() == 1 {
+            out.push(root.join(&files[0]));
+            continue;
+        }
+        let n = count.entry(dir.clone()).or_insert(0);
+        *n += 1;
+        let unit = unity_dir.join(format!("{}_{}.cpp", dir, n));
+        let text: String = files.iter().map(|f| format!("#include \"{}\"\n", f)).collect();
+        if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
+            fs::write(&unit, text).expect("write unit file");
+        }
+        out.push(unit);
+    }
+    out
 }
 
 fn core_sources(dir: &Path) -> Vec<PathBuf> {

@@ -21,7 +21,7 @@ using toolkit::TokenStream;
 using toolkit::TokenTree;
 
 // Case names of the spec records hold at most this many bytes.
-constexpr std::size_t kMaxCaseNameLen = 60;
+constexpr std::size_t kMaxIntCaseNameLen = 60;
 
 // The discriminant's value, or 0 after appending why it cannot be one.
 std::uint32_t discriminant_value(const toolkit::Expr& expr, toolkit::Errors& errors) {
@@ -50,12 +50,12 @@ IntEnumCase int_enum_case(const toolkit::Variant& variant, toolkit::Errors& erro
   c.literal = toolkit::make_suffixed_int(c.value, "u32");
   c.doc = docs_from_attrs(variant.attrs);
   const TokenTree& ident = variant.ident;
-  if (ident.text.size() > kMaxCaseNameLen) {
+  if (ident.text.size() > kMaxIntCaseNameLen) {
     // Published as the empty name, the case would be lost to readers of the
     // spec: refuse it instead.
     errors.push_back(toolkit::error_at(
         ident.span, "enum variant name is too long: " + std::to_string(ident.text.size()) +
-                        ", max is " + std::to_string(kMaxCaseNameLen)));
+                        ", max is " + std::to_string(kMaxIntCaseNameLen)));
   } else {
     c.name = *xdr::StringM<60>::try_from(std::string_view(ident.text));
   }

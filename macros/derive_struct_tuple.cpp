@@ -14,7 +14,7 @@ namespace {
 
 using toolkit::TokenStream;
 
-constexpr std::string_view kConversions = R"(
+constexpr std::string_view kTupleConversions = R"(
 impl $C::TryFromVal<$C::Env, $C::Val> for $T {
     type Error = $C::ConversionError;
     #[inline(always)]
@@ -128,7 +128,7 @@ TokenStream derive_type_struct_tuple(const TokenStream& crate_path, const toolki
 
   TokenStream out;
   if (spec) out = struct_spec_tokens(ident, attrs, lib, std::move(specs));
-  toolkit::quote_into(out, kConversions,
+  toolkit::quote_into(out, kTupleConversions,
                       {
                           {"C", crate_path},
                           {"T", ident},

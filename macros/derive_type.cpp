@@ -14,7 +14,7 @@ using toolkit::TokenStream;
 using toolkit::TokenTree;
 
 // The budget of every encoding the library makes.
-constexpr xdr::Limits kSpecLimits{500, 16777216};
+constexpr xdr::Limits kTypeSpecLimits{500, 16777216};
 
 // The members every type record starts with, converted in the order lib,
 // name (the doc string cannot fail).
@@ -48,7 +48,7 @@ Record make_record(Header h, std::vector<Member> members) {
 }
 
 TokenStream encode(const TokenTree& ident, const xdr::ScSpecEntry& entry) {
-  std::vector<std::uint8_t> bytes = unwrap(xdr::to_xdr(entry, kSpecLimits));
+  std::vector<std::uint8_t> bytes = unwrap(xdr::to_xdr(entry, kTypeSpecLimits));
   return spec_tokens(ident, bytes);
 }
 

@@ -9,7 +9,7 @@ namespace quorvan::toolkit {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -139,13 +139,13 @@ LiteralKind number_kind(std::string_view t) {
     return LiteralKind::Int;
   }
   std::size_t i = 0;
-  while (i < t.size() && (is_digit(t[i]) || t[i] == '_')) ++i;
+  while (i < t.size() && (is_decimal_digit(t[i]) || t[i] == '_')) ++i;
   if (i < t.size() && t[i] == '.') return LiteralKind::Float;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
     while (j < t.size() && t[j] == '_') ++j;
-    if (j < t.size() && is_digit(t[j])) return LiteralKind::Float;
+    if (j < t.size() && is_decimal_digit(t[j])) return LiteralKind::Float;
   }
   std::string_view suffix = t.substr(i);
   if (suffix == "f32" || suffix == "f64") return LiteralKind::Float;
@@ -174,7 +174,7 @@ LiteralKind literal_kind(std::string_view t) {
       }
       return LiteralKind::Other;
     default:
-      if (is_digit(t[0])) return number_kind(t);
+      if (is_decimal_digit(t[0])) return number_kind(t);
       return LiteralKind::Other;
   }
 }
@@ -333,7 +333,7 @@ std::optional<IntU32> int_literal_u32(std::string_view text) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (c == '_') continue;
-    int d = base == 16 ? hex_value(c) : is_digit(c) ? c - '0' : -1;
+    int d = base == 16 ? hex_value(c) : is_decimal_digit(c) ? c - '0' : -1;
     if (d < 0) break;  // the suffix
     if (static_cast<unsigned>(d) >= base) return std::nullopt;  // `0b12`: no integer literal
     any_digit = true;
