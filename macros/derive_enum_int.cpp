@@ -62,24 +62,31 @@ IntEnumCase int_enum_case(const toolkit::Variant& variant, toolkit::Errors& erro
   return c;
 }
 
+IntEnumCases int_enum_cases(const std::vector<toolkit::Variant>& variants,
+                            toolkit::Errors& errors) {
+  IntEnumCases out;
+  out.cases.reserve(variants.size());
+  out.values.reserve(variants.size());
+  out.names.reserve(variants.size());
+  for (const toolkit::Variant& v : variants) {
+    out.cases.push_back(int_enum_case(v, errors));
+    out.values.push_back({out.cases.back().literal});
+    out.names.push_back({*v.ident});
+  }
+  return out;
+}
+
 TokenStream derive_type_enum_int(const TokenStream& crate_path, const toolkit::Visibility& vis,
                                  const TokenTree& ident,
                                  const std::vector<toolkit::Attribute>& attrs,
                                  const std::vector<toolkit::Variant>& variants, bool spec,
                                  const std::optional<std::string>& lib) {
   toolkit::Errors errors;
-  std::vector<xdr::ScSpecUdtEnumCaseV0> cases;
-  std::vector<TokenStream> values, names;
-  cases.reserve(variants.size());
-  values.reserve(variants.size());
-  names.reserve(variants.size());
-  for (const toolkit::Variant& v : variants) {
-    IntEnumCase c = int_enum_case(v, errors);
-    values.push_back({c.literal});
-    names.push_back({*v.ident});
-    cases.push_back(xdr::ScSpecUdtEnumCaseV0{std::move(c.doc), std::move(c.name), c.value});
-  }
+  IntEnumCases parts = int_enum_cases(variants, errors);
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
+  std::vector<xdr::ScSpecUdtEnumCaseV0> cases;
+  cases.reserve(parts.cases.size());
+  for (IntEnumCase& c : parts.cases) cases.push_back({std::move(c.doc), std::move(c.name), c.value});
 
   TokenStream out;
   if (spec) out = enum_spec_tokens(ident, attrs, lib, std::move(cases));
@@ -131,7 +138,7 @@ TokenStream derive_type_enum_int(const TokenStream& crate_path, const toolkit::V
       "  #[inline(always)]"
       "  fn try_into(self) -> Result<$C::xdr::ScVal, $C::xdr::Error> { Ok((self as u32).into()) }"
       "}",
-      {{"C", crate_path}, {"T", ident}, {"V", std::move(names)}, {"value", std::move(values)}});
+      {{"C", crate_path}, {"T", ident}, {"V", std::move(parts.names)}, {"value", std::move(parts.values)}});
   toolkit::append(out, derive_arbitrary_enum_int(crate_path, vis, ident, variants));
   return out;
 }

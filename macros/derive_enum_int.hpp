@@ -1,6 +1,8 @@
 // The per-variant step that integer enums and error enums share.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "toolkit/error.hpp"
@@ -25,5 +27,15 @@ struct IntEnumCase {
 // name of more than 60 bytes ("enum variant name is too long: {len}, max is
 // 60", at the identifier). The variant's fields are not looked at.
 IntEnumCase int_enum_case(const toolkit::Variant& variant, toolkit::Errors& errors);
+
+// Every variant's step in order, with the two lists that the conversions
+// repeat over: each variant's `u32` literal and its identifier.
+struct IntEnumCases {
+  std::vector<IntEnumCase> cases;
+  std::vector<toolkit::TokenStream> values;  // `{value}`
+  std::vector<toolkit::TokenStream> names;   // `{V}`
+};
+IntEnumCases int_enum_cases(const std::vector<toolkit::Variant>& variants,
+                            toolkit::Errors& errors);
 
 }  // namespace quorvan::macros

@@ -20,18 +20,11 @@ TokenStream derive_type_error_enum_int(const TokenStream& crate_path, const Toke
                                        const std::vector<toolkit::Variant>& variants, bool spec,
                                        const std::optional<std::string>& lib) {
   toolkit::Errors errors;
-  std::vector<xdr::ScSpecUdtErrorEnumCaseV0> cases;
-  std::vector<TokenStream> values, names;
-  cases.reserve(variants.size());
-  values.reserve(variants.size());
-  names.reserve(variants.size());
-  for (const toolkit::Variant& v : variants) {
-    IntEnumCase c = int_enum_case(v, errors);
-    values.push_back({c.literal});
-    names.push_back({*v.ident});
-    cases.push_back(xdr::ScSpecUdtErrorEnumCaseV0{std::move(c.doc), std::move(c.name), c.value});
-  }
+  IntEnumCases parts = int_enum_cases(variants, errors);
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
+  std::vector<xdr::ScSpecUdtErrorEnumCaseV0> cases;
+  cases.reserve(parts.cases.size());
+  for (IntEnumCase& c : parts.cases) cases.push_back({std::move(c.doc), std::move(c.name), c.value});
 
   TokenStream out;
   if (spec) out = error_enum_spec_tokens(ident, attrs, lib, std::move(cases));
@@ -121,7 +114,7 @@ TokenStream derive_type_error_enum_int(const TokenStream& crate_path, const Toke
       "    Ok(error.into())"
       "  }"
       "}",
-      {{"C", crate_path}, {"T", ident}, {"V", std::move(names)}, {"value", std::move(values)}});
+      {{"C", crate_path}, {"T", ident}, {"V", std::move(parts.names)}, {"value", std::move(parts.values)}});
   return out;
 }
 
