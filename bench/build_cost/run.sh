@@ -7,6 +7,8 @@
 #
 # Usage: bench/build_cost/run.sh [RUNS]
 # Environment: CARGO (default: cargo on PATH), TWO_CPUS (default 0,1).
+# CXX and CXXFLAGS reach the crate's build script as in any build (another
+# compiler, or an optimisation level, since the last -O given counts).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
