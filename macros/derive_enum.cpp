@@ -284,23 +284,6 @@ TokenStream derive_type_enum(const TokenStream& crate_path, const toolkit::Visib
       "      $($xdr_encode,)*"
       "    })"
       "  }"
-      "}"
-      "impl TryFrom<$T> for $C::xdr::ScVec {"
-      "  type Error = $C::xdr::Error;"
-      "  #[inline(always)]"
-      "  fn try_from(val: $T) -> Result<Self, $C::xdr::Error> { (&val).try_into() }"
-      "}"
-      "impl TryFrom<&$T> for $C::xdr::ScVal {"
-      "  type Error = $C::xdr::Error;"
-      "  #[inline(always)]"
-      "  fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {"
-      "    Ok($C::xdr::ScVal::Vec(Some(val.try_into()?)))"
-      "  }"
-      "}"
-      "impl TryFrom<$T> for $C::xdr::ScVal {"
-      "  type Error = $C::xdr::Error;"
-      "  #[inline(always)]"
-      "  fn try_from(val: $T) -> Result<Self, $C::xdr::Error> { (&val).try_into() }"
       "}",
       {
           {"C", crate_path},
@@ -311,6 +294,7 @@ TokenStream derive_type_enum(const TokenStream& crate_path, const toolkit::Visib
           {"xdr_decode", std::move(xdr_decode)},
           {"xdr_encode", std::move(xdr_encode)},
       });
+  append_xdr_forwarding(out, crate_path, ident, "Vec");
   toolkit::append(out, derive_arbitrary_enum(crate_path, vis, ident, variants));
   return out;
 }

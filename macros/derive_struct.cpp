@@ -126,27 +126,6 @@ impl TryFrom<&$T> for $C::xdr::ScMap {
         ])
     }
 }
-impl TryFrom<$T> for $C::xdr::ScMap {
-    type Error = $C::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
-        (&val).try_into()
-    }
-}
-impl TryFrom<&$T> for $C::xdr::ScVal {
-    type Error = $C::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
-        Ok($C::xdr::ScVal::Map(Some(val.try_into()?)))
-    }
-}
-impl TryFrom<$T> for $C::xdr::ScVal {
-    type Error = $C::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
-        (&val).try_into()
-    }
-}
 )";
 
 }  // namespace
@@ -182,6 +161,7 @@ TokenStream derive_type_struct(const TokenStream& crate_path, const toolkit::Vis
                           {"name", std::move(parts.names)},
                           {"i", std::move(parts.indexes)},
                       });
+  append_xdr_forwarding(out, crate_path, ident, "Map");
   toolkit::append(out, derive_arbitrary_struct(crate_path, vis, ident, fields));
   return out;
 }

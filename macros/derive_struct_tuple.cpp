@@ -80,27 +80,6 @@ impl TryFrom<&$T> for $C::xdr::ScVec {
         ].try_into()?))
     }
 }
-impl TryFrom<$T> for $C::xdr::ScVec {
-    type Error = $C::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
-        (&val).try_into()
-    }
-}
-impl TryFrom<&$T> for $C::xdr::ScVal {
-    type Error = $C::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
-        Ok($C::xdr::ScVal::Vec(Some(val.try_into()?)))
-    }
-}
-impl TryFrom<$T> for $C::xdr::ScVal {
-    type Error = $C::xdr::Error;
-    #[inline(always)]
-    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
-        (&val).try_into()
-    }
-}
 )";
 
 }  // namespace
@@ -135,6 +114,7 @@ TokenStream derive_type_struct_tuple(const TokenStream& crate_path, const toolki
                           {"n", toolkit::make_suffixed_int(fields.size(), "usize")},
                           {"i", std::move(indexes)},
                       });
+  append_xdr_forwarding(out, crate_path, ident, "Vec");
   toolkit::append(out, derive_arbitrary_struct_tuple(crate_path, vis, ident, fields));
   return out;
 }

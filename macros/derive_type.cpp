@@ -83,6 +83,39 @@ TokenStream spec_tokens(const TokenTree& ident, std::span<const std::uint8_t> by
       });
 }
 
+void append_xdr_forwarding(TokenStream& out, const TokenStream& crate_path, const TokenTree& ident,
+                           std::string_view kind) {
+  toolkit::quote_into(out, R"(
+impl TryFrom<$T> for $C::xdr::$Sc {
+    type Error = $C::xdr::Error;
+    #[inline(always)]
+    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
+        (&val).try_into()
+    }
+}
+impl TryFrom<&$T> for $C::xdr::ScVal {
+    type Error = $C::xdr::Error;
+    #[inline(always)]
+    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
+        Ok($C::xdr::ScVal::$kind(Some(val.try_into()?)))
+    }
+}
+impl TryFrom<$T> for $C::xdr::ScVal {
+    type Error = $C::xdr::Error;
+    #[inline(always)]
+    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
+        (&val).try_into()
+    }
+}
+)",
+                      {
+                          {"C", crate_path},
+                          {"T", ident},
+                          {"Sc", toolkit::make_ident("Sc" + std::string(kind))},
+                          {"kind", toolkit::make_ident(kind)},
+                      });
+}
+
 void unwrap_panic(const xdr::Error& e) {
   toolkit::panic("called `Result::unwrap()` on an `Err` value: " + xdr::debug_string(e));
 }

@@ -122,6 +122,12 @@ std::string spec_static_name(std::string_view type_name);
 toolkit::TokenStream spec_tokens(const toolkit::TokenTree& ident,
                                  std::span<const std::uint8_t> bytes);
 
+// Appends the conversions every vector- or map-shaped type gets on top of its
+// own `impl TryFrom<&T> for Sc{kind}` (`kind` is "Map" or "Vec"): from `T` to
+// `Sc{kind}` by reference, and from `&T` and `T` to `ScVal::{kind}`.
+void append_xdr_forwarding(toolkit::TokenStream& out, const toolkit::TokenStream& crate_path,
+                           const toolkit::TokenTree& ident, std::string_view kind);
+
 // Stops the expansion as an unwrapped codec failure does:
 // "called `Result::unwrap()` on an `Err` value: " and the error's debug form.
 [[noreturn]] void unwrap_panic(const xdr::Error& e);
