@@ -12,14 +12,17 @@ namespace quorvan::macros {
 namespace {
 
 // The text of a `#[doc = "..."]` attribute; nothing for any other attribute,
-// `#[doc(hidden)]` and `#[doc = some_macro!()]` included.
+// `#[doc(hidden)]` and `#[doc = some_macro!()]` included. A value that a
+// declarative macro passed in as a `literal` or `expr` fragment arrives inside
+// invisible groups (one per macro it went through): the literal in them counts.
 std::optional<std::string> doc_text(const toolkit::Attribute& attr) {
   const toolkit::TokenTree* name = attr.path.get_ident();
   if (name == nullptr || name->text != "doc") return std::nullopt;
   if (attr.form != toolkit::AttrForm::NameValue) return std::nullopt;
   const toolkit::TokenRange& value = attr.value.tokens;
-  if (value.size() != 1 || !value.front().is_literal()) return std::nullopt;
-  return toolkit::string_literal_value(value.front().text);
+  const toolkit::TokenTree* lit = value.size() == 1 ? toolkit::lone_literal(value.front()) : nullptr;
+  if (lit == nullptr) return std::nullopt;
+  return toolkit::string_literal_value(lit->text);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/lexer.hpp"
+#include "toolkit/token.hpp"
 #include "toolkit/parser.hpp"
 
 namespace quorvan::macros {
@@ -46,6 +48,48 @@ TEST(DocsFromAttrs, KeepsTrimsAndJoinsDocValues) {
        "one\ntwo"},
   };
   for (const Case& c : cases) EXPECT_EQ(docs(c.text), c.want) << c.text;
+}
+
+// `#[doc = V]` where V is `value` inside `levels` invisible groups, as a
+// `literal` or `expr` fragment of a declarative macro arrives.
+toolkit::TokenStream doc_in_groups(const toolkit::TokenStream& value, int levels) {
+  using toolkit::Delimiter;
+  toolkit::TokenStream v = value;
+  for (int i = 0; i < levels; ++i) v = {toolkit::make_group(Delimiter::None, std::move(v))};
+  toolkit::TokenStream inner{toolkit::make_ident("doc"), toolkit::make_punct('=')};
+  inner.insert(inner.end(), v.begin(), v.end());
+  return {toolkit::make_punct('#'), toolkit::make_group(Delimiter::Bracket, std::move(inner))};
+}
+
+TEST(DocsFromAttrs, LooksThroughInvisibleGroupsAroundTheValue) {
+  struct Case {
+    std::string value;  // the tokens inside the groups
+    int levels;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"\" say \\\"hi\\\" \"", 1, "say \"hi\""},
+      {"r\"raw\"", 1, "raw"},
+      // A fragment passed on through a second macro: two groups.
+      {"\"twice\"", 2, "twice"},
+      // What is in the group is no lone string literal: nothing.
+      {"concat!(\"a\")", 1, ""},
+      {"3", 1, ""},
+      {"\"a\" \"b\"", 1, ""},
+  };
+  for (const Case& c : cases) {
+    auto value = toolkit::lex(c.value);
+    ASSERT_TRUE(value.ok()) << c.value;
+    toolkit::TokenStream ts = doc_in_groups(*value, c.levels);
+    // A plain doc line after it keeps its place.
+    auto tail = toolkit::lex("/// after");
+    ASSERT_TRUE(tail.ok());
+    ts.insert(ts.end(), tail->begin(), tail->end());
+    auto attrs = toolkit::parse_outer_attributes(ts);
+    ASSERT_TRUE(attrs.ok()) << c.value;
+    const std::string want = c.want.empty() ? "after" : c.want + "\nafter";
+    EXPECT_EQ(std::string(docs_from_attrs(*attrs).as_ref()), want) << c.value;
+  }
 }
 
 TEST(DocsFromAttrs, CutsTheJoinedBytesAt1024) {
