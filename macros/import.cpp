@@ -4,7 +4,9 @@
 // compiled module. Both read the file the user names, a relative name from
 // the crate's directory.
 #include <cstdint>
+#include <iterator>
 #include <span>
+#include <string>
 
 #include "macros/args.hpp"
 #include "macros/entries.hpp"
@@ -12,6 +14,7 @@
 #include "spec_codegen/lib.hpp"
 #include "toolkit/error.hpp"
 #include "toolkit/file.hpp"
+#include "toolkit/quote.hpp"
 #include "toolkit/sha256.hpp"
 
 namespace quorvan::macros {
@@ -20,10 +23,17 @@ namespace {
 
 using toolkit::TokenStream;
 
-// The file that the user names, a relative name read from the crate's
-// directory.
-toolkit::FileContents read_named_file(const std::string& file, const Invocation& inv) {
-  return toolkit::read_file(abs_from_rel_to_manifest(file, inv.manifest_dir));
+// An item that makes the compiler record the file at `path` as an input of
+// the crate, so that the next build after the file changes expands the
+// invocation again: an unnamed constant holding `::core::include_bytes!` of
+// the path (a constant that nothing names is never emitted, so the bytes do
+// not reach the binary twice). The compiler would read a relative path from
+// beside the source file, not from where the expansion read it: for such a
+// path (the crate's directory given as a relative one) nothing is recorded.
+TokenStream file_dependency(const std::string& path) {
+  if (path.empty() || path.front() != '/') return {};
+  return toolkit::quote("const _: &[u8] = ::core::include_bytes!($path);",
+                        {{"path", toolkit::make_str_literal(path)}});
 }
 
 TokenStream error_at_call_site(std::string message) {
@@ -42,27 +52,39 @@ TokenStream expand_contractfile(const Invocation& inv) {
   auto args = read_contract_file_args(inv.item);
   if (!args) return toolkit::to_compile_errors(args.errors());
 
-  auto contents = read_named_file(args->file, inv);
+  const std::string path = abs_from_rel_to_manifest(args->file, inv.manifest_dir);
+  auto contents = toolkit::read_file(path);
   if (!contents.ok) return error_at_call_site(std::move(contents.error));
 
   std::string digest = toolkit::sha256_hex(contents.bytes);
   if (args->sha256.value != digest) {
     return error_at_value(args->sha256, "sha256 does not match, expected: " + digest);
   }
-  return {toolkit::make_byte_str_literal(contents.bytes)};
+  toolkit::TokenTree bytes = toolkit::make_byte_str_literal(contents.bytes);
+  TokenStream dependency = file_dependency(path);
+  if (dependency.empty()) return {std::move(bytes)};
+  // An expression: the bytes as the value of a block that records the file.
+  dependency.push_back(std::move(bytes));
+  return {toolkit::make_group(toolkit::Delimiter::Brace, std::move(dependency))};
 }
 
 TokenStream expand_contractimport(const Invocation& inv) {
   auto args = read_contract_import_args(inv.item);
   if (!args) return toolkit::to_compile_errors(args.errors());
 
-  auto contents = read_named_file(args->file, inv);
+  const std::string path = abs_from_rel_to_manifest(args->file, inv.manifest_dir);
+  auto contents = toolkit::read_file(path);
   if (!contents.ok) return error_at_call_site(std::move(contents.error));
 
   std::span<const std::uint8_t> wasm(reinterpret_cast<const std::uint8_t*>(contents.bytes.data()),
                                      contents.bytes.size());
   auto tokens = spec_codegen::generate_from_wasm(wasm, args->file, args->sha256.value);
-  if (tokens) return std::move(*tokens);
+  if (tokens) {
+    TokenStream out = file_dependency(path);
+    out.insert(out.end(), std::make_move_iterator((*tokens).begin()),
+               std::make_move_iterator((*tokens).end()));
+    return out;
+  }
   const auto& e = tokens.error();
   if (e.kind == spec_codegen::GenerateFromFileError::Kind::VerifySha256) {
     return error_at_value(args->sha256, spec_codegen::to_string(e));

@@ -13,6 +13,7 @@
 #include "toolkit/printer.hpp"
 #include "toolkit/sha256.hpp"
 #include "toolkit/test_support.hpp"
+#include "toolkit/unicode.hpp"
 
 namespace quorvan::macros {
 namespace {
@@ -104,6 +105,15 @@ toolkit::SpanId value_span(const TokenStream& input_tokens, std::string_view key
   return toolkit::kCallSite;
 }
 
+// The byte-string literal that a `contractfile!` expansion evaluates to:
+// the lone literal, or the value of the block that records the file.
+const toolkit::TokenTree* embedded(const TokenStream& out) {
+  if (out.size() != 1) return nullptr;
+  const toolkit::TokenTree* t = &out[0];
+  if (t->is_group(toolkit::Delimiter::Brace) && !t->stream().empty()) t = &t->stream().back();
+  return t->is_literal() && t->form == toolkit::LiteralForm::ByteStr ? t : nullptr;
+}
+
 TEST_F(ImportEntryTest, ContractFileEmbedsTheBytesOnlyWhenTheDigestMatches) {
   const std::vector<std::uint8_t> bytes = {0x00, 'a', 0xFF, '"', '\n'};
   const std::string digest = write("sub/data.bin", bytes);
@@ -112,9 +122,8 @@ TEST_F(ImportEntryTest, ContractFileEmbedsTheBytesOnlyWhenTheDigestMatches) {
   const std::string mismatch = "sha256 does not match, expected: " + digest;
 
   auto ok = run(Macro::contractfile, "file = \"sub/data.bin\", sha256 = \"" + digest + "\"");
-  ASSERT_EQ(ok.size(), 1u) << toolkit::print(ok);
-  EXPECT_EQ(ok[0].form, toolkit::LiteralForm::ByteStr);
-  EXPECT_EQ(ok[0].value, std::string(bytes.begin(), bytes.end()));
+  ASSERT_NE(embedded(ok), nullptr) << toolkit::print(ok);
+  EXPECT_EQ(embedded(ok)->value, std::string(bytes.begin(), bytes.end()));
 
   for (const std::string& given : {upper, " " + digest, std::string("00"), digest + " "}) {
     std::string input = "file = \"sub/data.bin\", sha256 = \"" + given + "\"";
@@ -127,8 +136,8 @@ TEST_F(ImportEntryTest, ContractFileEmbedsTheBytesOnlyWhenTheDigestMatches) {
   // An empty file with the digest of empty input is an empty literal.
   const std::string empty = write("empty", {});
   auto none = run(Macro::contractfile, "file = \"empty\", sha256 = \"" + empty + "\"");
-  ASSERT_EQ(none.size(), 1u);
-  EXPECT_EQ(none[0].value, "");
+  ASSERT_NE(embedded(none), nullptr) << toolkit::print(none);
+  EXPECT_EQ(embedded(none)->value, "");
 }
 
 TEST_F(ImportEntryTest, UnreadableFilesReportTheSystemsTextAtTheCallSite) {
@@ -153,8 +162,8 @@ TEST_F(ImportEntryTest, RelativeNamesResolveAgainstTheCrateWhateverTheWorkingDir
   fs::current_path(dir_ / "sub");
   auto again = run(Macro::contractfile, input);
   fs::current_path(cwd);
-  ASSERT_EQ(out.size(), 1u) << toolkit::print(out);
-  EXPECT_EQ(out[0].value, "\x01\x02\x03");
+  ASSERT_NE(embedded(out), nullptr) << toolkit::print(out);
+  EXPECT_EQ(embedded(out)->value, "\x01\x02\x03");
   EXPECT_EQ(toolkit::print(again), toolkit::print(out));
 
   // An absolute name is read as it is, with no crate directory at all.
@@ -215,6 +224,76 @@ TEST_F(ImportEntryTest, ContractImportEmbedsTheFileByTheNameAsWritten) {
       out.find("contractfile !(file = \"./sub/../sub/m.wasm\" , sha256 = \"" + digest + "\")"),
       std::string::npos)
       << out;
+}
+
+// Both expansions make the compiler record the file that they read, by its
+// absolute path, in an unnamed constant: as an item in front of what the
+// import generates, and inside a block whose value is the literal for
+// `contractfile!`. A crate directory given as a relative path records
+// nothing, and the bytes are the bare literal as before.
+TEST_F(ImportEntryTest, BothRecordTheFileThatTheyRead) {
+  using namespace spec::testing;
+  // Quotes and backslashes in the path reach the compiler escaped.
+  fs::create_directories(dir_ / "q\"b\\s");
+  const std::vector<std::uint8_t> module = module_with_spec({});
+  const std::string digest = write("q\"b\\s/m.wasm", module);
+  const std::string abs = (dir_ / "q\"b\\s/m.wasm").string();
+  const std::string args = "sha256 = \"" + digest + "\"";
+  const std::string recorded = "const _ : & [u8] = ::core::include_bytes !(\"" +
+                               toolkit::escape_debug(abs, false) + "\") ;";
+  struct Case {
+    Macro macro;
+    std::string file;
+    std::optional<std::string> manifest_dir;
+  };
+  const Case cases[] = {
+      {Macro::contractfile, "q\\\"b\\\\s/m.wasm", dir_.string()},
+      {Macro::contractimport, "q\\\"b\\\\s/m.wasm", dir_.string()},
+      // An absolute name is recorded as written, with no crate directory.
+      {Macro::contractfile, toolkit::escape_debug(abs, false), std::nullopt},
+      {Macro::contractimport, toolkit::escape_debug(abs, false), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Invocation inv;
+    inv.macro = c.macro;
+    inv.item = toolkit::test_support::lex_with_ids("file = \"" + c.file + "\", " + args);
+    inv.manifest_dir = c.manifest_dir;
+    TokenStream out =
+        c.macro == Macro::contractfile ? expand_contractfile(inv) : expand_contractimport(inv);
+    const std::string printed = toolkit::print(out);
+    ASSERT_EQ(error_of(out), std::nullopt) << printed;
+    if (c.macro == Macro::contractfile) {
+      ASSERT_NE(embedded(out), nullptr) << printed;
+      EXPECT_EQ(embedded(out)->value, std::string(module.begin(), module.end()));
+      ASSERT_TRUE(out[0].is_group(toolkit::Delimiter::Brace)) << printed;
+      EXPECT_EQ(printed.rfind("{" + recorded + " b\"", 0), 0u) << printed;
+    } else {
+      EXPECT_EQ(printed.rfind(recorded + " pub const WASM", 0), 0u) << printed;
+    }
+    // The path's literal holds the path itself.
+    const TokenStream& items = c.macro == Macro::contractfile ? out[0].stream() : out;
+    ASSERT_GT(items.size(), 13u) << printed;
+    ASSERT_TRUE(items[11].is_ident("include_bytes")) << printed;
+    const toolkit::TokenTree& group = items[13];
+    ASSERT_TRUE(group.is_group(toolkit::Delimiter::Parenthesis)) << printed;
+    EXPECT_EQ(group.stream()[0].form, toolkit::LiteralForm::Str);
+    EXPECT_EQ(group.stream()[0].value, abs);
+  }
+
+  // Read from beside a relative crate directory: no record, the bare literal.
+  fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  Invocation inv;
+  inv.macro = Macro::contractfile;
+  inv.item = toolkit::test_support::lex_with_ids("file = \"q\\\"b\\\\s/m.wasm\", " + args);
+  inv.manifest_dir = ".";
+  TokenStream file = expand_contractfile(inv);
+  inv.macro = Macro::contractimport;
+  TokenStream import = expand_contractimport(inv);
+  fs::current_path(cwd);
+  ASSERT_EQ(file.size(), 1u) << toolkit::print(file);
+  EXPECT_NE(embedded(file), nullptr) << toolkit::print(file);
+  EXPECT_EQ(toolkit::print(import).rfind("pub const WASM", 0), 0u) << toolkit::print(import);
 }
 
 TEST_F(ImportEntryTest, ArgumentErrorsAlone) {
