@@ -569,17 +569,12 @@ fn revision(root: &Path) -> String {
         return NONE.to_string();
     }
 
-    let git_dir = root.join(".git");
-    if !git_dir.exists() {
-        return NONE.to_string();
+    // Only a checkout names the files from which git reads the revision; a
+    // copy of the sources without `.git` declares nothing about git.
+    match GitDirs::of(root) {
+        Some(dirs) => dirs.watch_revision(),
+        None => return NONE.to_string(),
     }
-    println!("cargo:rerun-if-changed={}", git_dir.join("HEAD").display());
-    if let Ok(head) = fs::read_to_string(git_dir.join("HEAD")) {
-        if let Some(r) = head.trim().strip_prefix("ref: ") {
-            println!("cargo:rerun-if-changed={}", git_dir.join(r).display());
-        }
-    }
-    println!("cargo:rerun-if-changed={}", git_dir.join("packed-refs").display());
     let top = Command::new("git")
         .arg("-C")
         .arg(root)
@@ -602,5 +597,77 @@ fn revision(root: &Path) -> String {
         rev
     } else {
         NONE.to_string()
+    }
+}
+
+/// Where git keeps a checkout's state: `.git` itself, or the directory that a
+/// `.git` file names (`gitdir: ...`, as a worktree or a submodule has), and
+/// the directory of the refs that all worktrees share (`commondir`).
+struct GitDirs {
+    git: PathBuf,
+    common: PathBuf,
+}
+
+impl GitDirs {
+    fn of(root: &Path) -> Option<GitDirs> {
+        let dot_git = root.join(".git");
+        let git = if dot_git.is_dir() {
+            dot_git
+        } else {
+            let text = fs::read_to_string(&dot_git).ok()?;
+            let named = text.lines().next()?.strip_prefix("gitdir:")?.trim();
+            root.join(named)
+        };
+        if !git.join("HEAD").is_file() {
+            return None;
+        }
+        let common = match fs::read_to_string(git.join("commondir")) {
+            Ok(text) => git.join(text.trim()),
+            Err(_) => git.clone(),
+        };
+        Some(GitDirs { git, common })
+    }
+
+    /// Tells cargo to run the script again when the revision of `HEAD` may
+    /// have changed. Every path named exists: cargo runs the script again on
+    /// every build while a path it was told to watch is missing, and every
+    /// crate that uses the macros is then built again too.
+    fn watch_revision(&self) {
+        let watch = |path: &Path| println!("cargo:rerun-if-changed={}", path.display());
+        let head = self.git.join("HEAD");
+        watch(&head);
+        let text = fs::read_to_string(&head).unwrap_or_default();
+        let name = match text.trim().strip_prefix("ref:") {
+            Some(name) => name.trim(),
+            // A detached `HEAD` holds the revision itself.
+            None => return,
+        };
+        // Refs of one worktree are kept in its own directory, the others in
+        // the shared one.
+        let per_worktree = ["refs/worktree/", "refs/bisect/", "refs/rewritten/"];
+        let base = if per_worktree.iter().any(|p| name.starts_with(p)) { &self.git } else { &self.common };
+        let loose = base.join(name);
+        if loose.is_file() {
+            // It overrides whatever `packed-refs` says.
+            watch(&loose);
+            return;
+        }
+        // The branch is packed or has no commit yet: its revision is in
+        // `packed-refs` if anywhere, and the next commit writes the loose
+        // file, which changes the nearest directory on its path that
+        // exists (the refs directory at the highest, never the whole `.git`).
+        let packed = self.common.join("packed-refs");
+        if packed.is_file() {
+            watch(&packed);
+        }
+        let refs = base.join("refs");
+        let mut dir = loose.parent();
+        while let Some(d) = dir.filter(|d| d.starts_with(&refs)) {
+            if d.is_dir() {
+                watch(d);
+                break;
+            }
+            dir = d.parent();
+        }
     }
 }
