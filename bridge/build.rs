@@ -604,6 +604,8 @@ fn revision(root: &Path) -> String {
 /// `.git` file names (`gitdir: ...`, as a worktree or a submodule has), and
 /// the directory of the refs that all worktrees share (`commondir`).
 struct GitDirs {
+    /// The `.git` file, when there is one.
+    link: Option<PathBuf>,
     git: PathBuf,
     common: PathBuf,
 }
@@ -611,12 +613,13 @@ struct GitDirs {
 impl GitDirs {
     fn of(root: &Path) -> Option<GitDirs> {
         let dot_git = root.join(".git");
-        let git = if dot_git.is_dir() {
-            dot_git
+        let (link, git) = if dot_git.is_dir() {
+            (None, dot_git)
         } else {
             let text = fs::read_to_string(&dot_git).ok()?;
             let named = text.lines().next()?.strip_prefix("gitdir:")?.trim();
-            root.join(named)
+            let git = root.join(named);
+            (Some(dot_git), git)
         };
         if !git.join("HEAD").is_file() {
             return None;
@@ -625,7 +628,7 @@ impl GitDirs {
             Ok(text) => git.join(text.trim()),
             Err(_) => git.clone(),
         };
-        Some(GitDirs { git, common })
+        Some(GitDirs { link, git, common })
     }
 
     /// Tells cargo to run the script again when the revision of `HEAD` may
@@ -634,6 +637,11 @@ impl GitDirs {
     /// crate that uses the macros is then built again too.
     fn watch_revision(&self) {
         let watch = |path: &Path| println!("cargo:rerun-if-changed={}", path.display());
+        // The files below lie outside the checkout when `.git` is a file:
+        // removing or rewriting it changes where the revision comes from.
+        if let Some(link) = &self.link {
+            watch(link);
+        }
         let head = self.git.join("HEAD");
         watch(&head);
         let text = fs::read_to_string(&head).unwrap_or_default();

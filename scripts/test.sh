@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests (plain and under ASan + UBSan), the Rust
 # crates that use the macros (with rustup's stable Rust and Debian's 1.63),
-# the compile-fail tests, the WebAssembly builds with their section checks,
-# and the import of the sample contract's module.
+# the compile-fail tests, real cargo runs that check what a rebuild reads
+# again and that nothing changed rebuilds nothing, the WebAssembly builds
+# with their section checks, and the import of the sample contract's module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -38,6 +39,14 @@ debian_cargo() {
     /usr/bin/cargo "$@" --locked --target-dir target/debian
 }
 debian_cargo test --workspace
+
+step "Fresh imports: after the file that contractimport! or contractfile! reads changes, the next build reads it again (stable and Debian's Rust 1.63)"
+tests/import_fresh/check.sh target/stable
+env CARGO=/usr/bin/cargo RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc \
+  tests/import_fresh/check.sh target/debian
+
+step "Nothing changed, nothing rebuilt: a fresh clone, a detached HEAD, no packed-refs, a packed branch, a worktree, no .git"
+tests/no_rebuild/check.sh
 
 step "Bridge splicing of macro fragments (benchmark crate's tests)"
 (cd bench/bridge && cargo test --locked --target-dir ../../target/bench-bridge)

@@ -92,7 +92,15 @@ cp "$modules/two_specs.wasm" "$crate/module.wasm"
 build_and_run "first build"
 build_fresh "second build, nothing changed"
 
-cp "$modules/contract.wasm" "$crate/module.wasm"
+# Another module: another function, and a type.
+PYTHONDONTWRITEBYTECODE=1 python3 - "$modules" "$crate/module.wasm" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import make
+spec = make.function("second", [("a", make.U32)], make.U32) + make.struct_("Point", [("x", make.I32)])
+with open(sys.argv[2], "wb") as f:
+    f.write(make.HEADER + make.custom("contractspecv0", spec))
+PY
 build_and_run "after the imported module was swapped"
 build_fresh "again, nothing changed"
 

@@ -11,11 +11,11 @@
 #   tests/no_rebuild/check.sh [TARGET_DIR]
 #
 # cargo is the one on PATH, or $CARGO (with $RUSTC) for another toolchain.
-# TARGET_DIR defaults to target/no-rebuild at the repository root.
+# TARGET_DIR defaults to a temporary directory, removed at the end (the
+# checkout's path is new on every run, so nothing built earlier is reused).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-target=${1:-$root/target/no-rebuild}
 cargo=${CARGO:-cargo}
 
 fail() {
@@ -25,6 +25,7 @@ fail() {
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+target=${1:-$tmp/target}
 mkdir -p "$target"
 target=$(cd "$target" && pwd)
 export GIT_AUTHOR_NAME=check GIT_AUTHOR_EMAIL=check@localhost
@@ -107,7 +108,7 @@ check "branch packed, then a commit" "$(head_of "$pkg")"
 git -C "$src" worktree add -q --no-checkout -b wt "$tmp/wt"
 rm -rf "$pkg/.git"
 mv "$tmp/wt/.git" "$pkg/.git"
-git -C "$src" worktree repair "$pkg"
+git -C "$src" worktree repair "$pkg" >/dev/null 2>&1
 git -C "$pkg" reset -q
 [ -f "$pkg/.git" ] || fail "the worktree's .git is no file"
 check "worktree" "$(head_of "$pkg")"
