@@ -653,7 +653,8 @@ impl GitDirs {
         // Refs of one worktree are kept in its own directory, the others in
         // the shared one.
         let per_worktree = ["refs/worktree/", "refs/bisect/", "refs/rewritten/"];
-        let base = if per_worktree.iter().any(|p| name.starts_with(p)) { &self.git } else { &self.common };
+        let own = per_worktree.iter().any(|p| name.starts_with(p));
+        let base = if own { &self.git } else { &self.common };
         let loose = base.join(name);
         if loose.is_file() {
             // It overrides whatever `packed-refs` says.
