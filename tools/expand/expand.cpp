@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
   LexSpans spans;
   spans.positions = &cx.positions;
   spans.first_id = 1;
-  auto lexed = lex(text, spans);
+  auto lexed = lex_file(text, spans);
   if (!lexed) {
     for (const auto& e : lexed.errors()) report(cx, e.start, e.message);
     for (const auto& d : cx.diagnostics) std::cerr << d.text;
