@@ -314,20 +314,19 @@ std::optional<CompileError> Lexer::doc_comment(std::size_t start, bool inner,
 // comments that are no doc comments, is a `[`.
 std::size_t Lexer::shebang_end() const {
   if (s_.compare(0, 2, "#!") != 0) return 0;
+  auto at = [this](std::size_t p) { return p < s_.size() ? s_[p] : '\0'; };
   std::size_t k = 2;
   while (k < s_.size()) {
     if (s_.compare(k, 2, "//") == 0) {
-      bool doc = (k + 2 < s_.size() && s_[k + 2] == '!') ||
-                 (k + 2 < s_.size() && s_[k + 2] == '/' && !(k + 3 < s_.size() && s_[k + 3] == '/'));
-      if (doc) break;
+      if (at(k + 2) == '!' || (at(k + 2) == '/' && at(k + 3) != '/')) break;  // doc
       k = s_.find('\n', k);
       if (k == std::string::npos) k = s_.size();
       continue;
     }
     if (s_.compare(k, 2, "/*") == 0) {
-      char c2 = k + 2 < s_.size() ? s_[k + 2] : '\0';
-      char c3 = k + 3 < s_.size() ? s_[k + 3] : '\0';
-      if (c2 == '!' || (c2 == '*' && c3 != '*' && c3 != '/')) break;
+      char c2 = at(k + 2);
+      char c3 = at(k + 3);
+      if (c2 == '!' || (c2 == '*' && c3 != '*' && c3 != '/')) break;  // doc
       k += 2;
       for (int depth = 1; k < s_.size() && depth > 0;) {
         if (s_.compare(k, 2, "/*") == 0) {

@@ -60,7 +60,8 @@ TEST(LexerTest, Tokens) {
       {"&'a str", "& '^ a str"},
       {"'static '_ 'a: loop", "'^ static '^ _ '^ a : loop"},
       // Raw lifetimes and labels: one lifetime whose identifier is raw.
-      {"'r#a 'r#fn: loop { break 'r#fn; } 'r#static", "'^ r#a '^ r#fn : loop {break '^ r#fn ;} '^ r#static"},
+      {"'r#a 'r#fn: loop { break 'r#fn; } 'r#static",
+       "'^ r#a '^ r#fn : loop {break '^ r#fn ;} '^ r#static"},
       {"'r #a 'r#1 'ra#b", "'^ r # a '^ r # 1 '^ ra # b"},
       {"#[derive(Clone)]", "# [derive (Clone)]"},
       {"#![no_std]", "#^ ! [no_std]"},
@@ -198,7 +199,8 @@ TEST(LexerTest, SourceFile) {
       {"#!/*! inner doc */[attr]\nx", "x"},
       {" #!/bin/x\n", "#^ !^ / bin / x"},  // only at the very start
       {"#!/x\r\ny", "y"},
-      {"a\u0301 r#a\u0301 'a\u0301 x\u00e1 \"a\u0301\"", "\u00e1 r#\u00e1 '^ \u00e1 x\u00e1 \"a\u0301\""},
+      {"a\u0301 r#a\u0301 'a\u0301 x\u00e1 \"a\u0301\"",
+       "\u00e1 r#\u00e1 '^ \u00e1 x\u00e1 \"a\u0301\""},
       {"/// a\u0301\nfn", "# [doc = \" a\\u{301}\"] fn"},
   };
   for (const auto& c : cases) {

@@ -161,13 +161,16 @@ TEST(PrinterTest, Pretty) {
       {"a != b; x = a!= b", "a != b;\nx = a != b\n"},
       // `name: Type` and its kin; `::` stays a path.
       {"fn f<T: Tr>(x: T, y: ::a::B) where 'a: 'b { 'l: loop {} S { a: 1 } }",
-       "fn f < T: Tr > (x: T, y: ::a::B) where 'a: 'b {\n    'l: loop {}\n    S {\n        a: 1\n    }\n}\n"},
+       "fn f < T: Tr > (x: T, y: ::a::B) where 'a: 'b {\n    'l: loop {}\n"
+       "    S {\n        a: 1\n    }\n}\n"},
       // Unary operators before their operand; binary ones keep their blanks.
       {"static X: [u8; 2] = *b\"ab\"; f(&x, &mut y, -1, !a, *p, &'a T, &[0], -(z))",
        "static X: [u8; 2] = *b\"ab\";\nf(&x, &mut y, -1, !a, *p, &'a T, &[0], -(z))\n"},
-      {"a & b - c * d; x && !y; a - -b; x ? - 1; true & x; return -1; impl !Send for *const T {}",
-       "a & b - c * d;\nx && !y;\na - -b;\nx ? - 1;\ntrue & x;\nreturn -1;\nimpl !Send for *const T {}\n"},
-      {"f(#[allow(x)] &y); use a::*; & &x; f(& {1})", "f(#[allow(x)] &y);\nuse a::*;\n& &x;\nf(&{\n    1\n})\n"},
+      {"a & b - c * d; x && !y; a - -b; x ? - 1; true & x; return -1;",
+       "a & b - c * d;\nx && !y;\na - -b;\nx ? - 1;\ntrue & x;\nreturn -1;\n"},
+      {"impl !Send for *const T {}", "impl !Send for *const T {}\n"},
+      {"f(#[allow(x)] &y); use a::*; & &x; f(& {1})",
+       "f(#[allow(x)] &y);\nuse a::*;\n& &x;\nf(&{\n    1\n})\n"},
       {"fn f() -> ! {}", "fn f() -> ! {}\n"},
       {"f(&&x, &*y); a && b; *&z; !!w", "f(&&x, &*y);\na && b;\n*&z;\n!!w\n"},
   };

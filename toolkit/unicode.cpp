@@ -264,8 +264,9 @@ char32_t compose_pair(char32_t first, char32_t second) {
       second < kHangulV + kHangulVCount) {
     return kHangulS + ((first - kHangulL) * kHangulVCount + (second - kHangulV)) * kHangulTCount;
   }
-  if (first >= kHangulS && first < kHangulS + kHangulSCount && (first - kHangulS) % kHangulTCount == 0 &&
-      second > kHangulT && second < kHangulT + kHangulTCount) {
+  bool lv = first >= kHangulS && first < kHangulS + kHangulSCount &&
+            (first - kHangulS) % kHangulTCount == 0;
+  if (lv && second > kHangulT && second < kHangulT + kHangulTCount) {
     return first + (second - kHangulT);
   }
   return tables::compose(first, second);

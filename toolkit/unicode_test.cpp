@@ -145,7 +145,10 @@ TEST(UnicodeTest, NfcConformance) {
     for (std::size_t i = 0; i < hex.size();) {
       std::size_t end = hex.find(' ', i);
       if (end == std::string_view::npos) end = hex.size();
-      if (end > i) encode_utf8(static_cast<char32_t>(std::stoul(std::string(hex.substr(i, end - i)), nullptr, 16)), out);
+      if (end > i) {
+        auto c = std::stoul(std::string(hex.substr(i, end - i)), nullptr, 16);
+        encode_utf8(static_cast<char32_t>(c), out);
+      }
       i = end + 1;
     }
     return out;
