@@ -43,6 +43,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_ascii_word(char c) { return kCharClass[static_cast<unsigned char>(c)] & kWordChar; }
 
+bool is_ascii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 char closer_of(char open) { return open == '(' ? ')' : open == '[' ? ']' : '}'; }
 
 Delimiter delimiter_of(char open) {
@@ -78,8 +85,9 @@ struct Frame {
 
 class Lexer {
  public:
-  Lexer(std::string_view text, const LexSpans& spans, FlatTokens* flat = nullptr)
-      : spans_(spans), flat_(flat) {
+  Lexer(std::string_view text, const LexSpans& spans, FlatTokens* flat = nullptr,
+        bool file = false)
+      : spans_(spans), flat_(flat), file_(file) {
     normalize(text);
   }
 
@@ -157,7 +165,12 @@ class Lexer {
       flat_token(TokenKind::Ident, text);
       return;
     }
-    emplace(TokenKind::Ident, index).text.assign(text.data(), text.size());
+    std::string& out = emplace(TokenKind::Ident, index).text;
+    if (file_ && !is_ascii(text)) {
+      out = nfc(text);
+    } else {
+      out.assign(text.data(), text.size());
+    }
   }
   // Opens a group of preorder index `index` (the caller checks the depth),
   // and closes the innermost one.
@@ -180,6 +193,7 @@ class Lexer {
   }
 
   void skip_ident_continue();
+  std::size_t shebang_end() const;
   std::optional<CompileError> skip_trivia();
   std::optional<CompileError> doc_comment(std::size_t start, bool inner, std::string_view text);
   std::optional<CompileError> ident_or_prefixed(std::size_t start);
@@ -195,6 +209,7 @@ class Lexer {
   std::vector<std::size_t> dropped_;   // normalized offsets where a CR was dropped
   const LexSpans& spans_;
   FlatTokens* flat_;
+  bool file_;  // a whole source file (see lex_file)
   std::size_t i_ = 0;
   std::size_t count_ = 0;  // trees numbered so far
   bool space_before_ = true;
@@ -292,6 +307,47 @@ std::optional<CompileError> Lexer::doc_comment(std::size_t start, bool inner,
   push(make_verbatim_literal(doc_literal(text)), next_index(start));
   close_group();
   return std::nullopt;
+}
+
+// The end of a `#!` first line that is no inner attribute, or 0: the `#!`
+// counts as an attribute's when the first token after it, past whitespace and
+// comments that are no doc comments, is a `[`.
+std::size_t Lexer::shebang_end() const {
+  if (s_.compare(0, 2, "#!") != 0) return 0;
+  auto at = [this](std::size_t p) { return p < s_.size() ? s_[p] : '\0'; };
+  std::size_t k = 2;
+  while (k < s_.size()) {
+    if (s_.compare(k, 2, "//") == 0) {
+      if (at(k + 2) == '!' || (at(k + 2) == '/' && at(k + 3) != '/')) break;  // doc
+      k = s_.find('\n', k);
+      if (k == std::string::npos) k = s_.size();
+      continue;
+    }
+    if (s_.compare(k, 2, "/*") == 0) {
+      char c2 = at(k + 2);
+      char c3 = at(k + 3);
+      if (c2 == '!' || (c2 == '*' && c3 != '*' && c3 != '/')) break;  // doc
+      k += 2;
+      for (int depth = 1; k < s_.size() && depth > 0;) {
+        if (s_.compare(k, 2, "/*") == 0) {
+          ++depth;
+          k += 2;
+        } else if (s_.compare(k, 2, "*/") == 0) {
+          --depth;
+          k += 2;
+        } else {
+          ++k;
+        }
+      }
+      continue;
+    }
+    std::size_t j = k;
+    if (!is_rust_white_space(decode_utf8(s_, j))) break;
+    k = j;
+  }
+  if (k < s_.size() && s_[k] == '[') return 0;
+  std::size_t end = s_.find('\n');
+  return end == std::string::npos ? s_.size() : end;
 }
 
 // Skips whitespace and comments (doc comments become tokens).
@@ -570,6 +626,21 @@ std::optional<CompileError> Lexer::quote_mark(std::size_t start) {
     return error(start, "character literal may only contain one codepoint");
   }
   if (starts_with_number) return error(start, "lifetimes cannot start with a number");
+  if (i_ == after + 1 && first == 'r' && peek() == '#' && i_ + 1 < s_.size() &&
+      is_ident_start(peek_char(i_ + 1))) {
+    // A raw lifetime or label, `'r#name`: one lifetime whose identifier is
+    // the raw `r#name`.
+    std::size_t name_start = i_ + 1;
+    i_ = name_start + char_len(name_start);
+    skip_ident_continue();
+    if (peek() == '\'') {
+      return error(start, "character literal may only contain one codepoint");
+    }
+    std::string_view name(s_.data() + name_start, i_ - name_start);
+    if (name == "_" || name == "crate" || name == "self" || name == "super" || name == "Self") {
+      return error(start, "`" + std::string(name) + "` cannot be a raw lifetime");
+    }
+  }
   push_punct('\'', Spacing::Joint, next_index(start));
   push_ident(std::string_view(s_.data() + after, i_ - after), next_index(after));
   return std::nullopt;
@@ -599,6 +670,7 @@ Result<TokenStream> Lexer::run() {
       k = j;
     }
   }
+  if (file_) i_ = shebang_end();
   while (true) {
     space_before_ = false;
     if (auto e = skip_trivia()) return *e;
@@ -657,6 +729,12 @@ Result<TokenStream> Lexer::run() {
 Result<TokenStream> lex(std::string_view text, const LexSpans& spans) {
   if (spans.positions) spans.positions->clear();
   Lexer lexer(text, spans);
+  return lexer.run();
+}
+
+Result<TokenStream> lex_file(std::string_view text, const LexSpans& spans) {
+  if (spans.positions) spans.positions->clear();
+  Lexer lexer(text, spans, nullptr, true);
   return lexer.run();
 }
 
@@ -735,7 +813,7 @@ namespace {
       if (a >= n || !is_ascii_word(s[a]) || is_digit(s[a])) return false;
       std::size_t j = a + 1;
       while (j < n && is_ascii_word(s[j])) ++j;
-      if (!plain_end(j) || (j < n && s[j] == '\'')) return false;
+      if (!plain_end(j) || (j < n && (s[j] == '\'' || s[j] == '#'))) return false;
       add(TokenKind::Punct, i, 1).spacing = Spacing::Joint;
       add(TokenKind::Ident, a, j - a);
       i = j;

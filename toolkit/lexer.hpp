@@ -39,6 +39,13 @@ struct LexSpans {
 // the span given for the text, or at the offending token's id.
 Result<TokenStream> lex(std::string_view text, const LexSpans& spans = {});
 
+// Lexes a whole source file as the compiler reads one: as `lex`, and a first
+// line starting with `#!` is skipped unless what follows the `#!` (past
+// blanks and plain comments) is a `[`, as in `#![no_std]`; identifiers and
+// lifetimes are NFC-normalised. Positions still count from the file's start,
+// so a skipped `#!` line is line 1.
+Result<TokenStream> lex_file(std::string_view text, const LexSpans& spans = {});
+
 // A text lexed into a flat array, as the token builder reads its templates:
 // the trees in preorder, a group followed by its content, with their texts
 // in one buffer (no tree objects, no group contents to allocate).

@@ -59,6 +59,10 @@ TEST(LexerTest, Tokens) {
       {"a->b => c", "a -^ > b =^ > c"},
       {"&'a str", "& '^ a str"},
       {"'static '_ 'a: loop", "'^ static '^ _ '^ a : loop"},
+      // Raw lifetimes and labels: one lifetime whose identifier is raw.
+      {"'r#a 'r#fn: loop { break 'r#fn; } 'r#static",
+       "'^ r#a '^ r#fn : loop {break '^ r#fn ;} '^ r#static"},
+      {"'r #a 'r#1 'ra#b", "'^ r # a '^ r # 1 '^ ra # b"},
       {"#[derive(Clone)]", "# [derive (Clone)]"},
       {"#![no_std]", "#^ ! [no_std]"},
       {"$crate ? ..= ..", "$ crate ? .^ .^ = .^ ."},
@@ -162,6 +166,12 @@ TEST(LexerTest, Errors) {
       {"long'x'", "error: prefix `long` is unknown"},
       {"r#crate", "error: `crate` cannot be a raw identifier"},
       {"r#_", "error: `_` cannot be a raw identifier"},
+      {"'r#_", "error: `_` cannot be a raw lifetime"},
+      {"'r#self", "error: `self` cannot be a raw lifetime"},
+      {"'r#Self 'a", "error: `Self` cannot be a raw lifetime"},
+      {"'r#crate", "error: `crate` cannot be a raw lifetime"},
+      {"'r#super", "error: `super` cannot be a raw lifetime"},
+      {"'r#ab'", "error: character literal may only contain one codepoint"},
       {"a \\ b", "error: unknown start of token: \\"},
       {"\u20ac", "error: unknown start of token: \u20ac"},
       {"a\x01", "error: unknown start of token: \\u{1}"},
@@ -170,6 +180,47 @@ TEST(LexerTest, Errors) {
   for (const auto& c : cases) {
     EXPECT_EQ(lex_describe(c.text), c.expected) << c.text;
   }
+}
+
+// A whole file: a `#!` first line is skipped unless it starts an inner
+// attribute, and identifiers come NFC-normalised; `lex` does neither.
+TEST(LexerTest, SourceFile) {
+  const Case cases[] = {
+      {"#!/usr/bin/env run\nfn f() {}", "fn f () {}"},
+      {"\xEF\xBB\xBF#!/bin/x [y]\nz", "z"},
+      {"#!\nx", "x"},
+      {"#!", ""},
+      {"#! no newline", ""},
+      {"#![no_std]\nx", "#^ ! [no_std] x"},
+      {"#! [allow(x)]", "#^ ! [allow (x)]"},
+      {"#!\n  [attr]", "#^ ! [attr]"},
+      {"#! // plain\n /* block /* nested */ */ [attr]", "#^ ! [attr]"},
+      {"#! /// doc\n[attr]\nx", "[attr] x"},  // a doc comment is a token: the line goes
+      {"#!/*! inner doc */[attr]\nx", "x"},
+      {" #!/bin/x\n", "#^ !^ / bin / x"},  // only at the very start
+      {"#!/x\r\ny", "y"},
+      {"a\u0301 r#a\u0301 'a\u0301 x\u00e1 \"a\u0301\"",
+       "\u00e1 r#\u00e1 '^ \u00e1 x\u00e1 \"a\u0301\""},
+      {"/// a\u0301\nfn", "# [doc = \" a\\u{301}\"] fn"},
+  };
+  for (const auto& c : cases) {
+    auto r = lex_file(c.text);
+    std::string got = r ? describe(*r) : "error: " + r.errors().front().message;
+    EXPECT_EQ(got, c.expected) << c.text;
+  }
+  EXPECT_EQ(lex_describe("#!/x\ny"), "#^ !^ / x y");
+  EXPECT_EQ(lex_describe("a\u0301"), "a\u0301");
+
+  // Lines and columns count the skipped line, offsets the byte-order mark.
+  std::vector<SourcePos> pos;
+  LexSpans spans;
+  spans.positions = &pos;
+  auto r = lex_file("\xEF\xBB\xBF#!/usr/bin/env x\n  fn", spans);
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(pos.size(), 1u);
+  EXPECT_EQ(pos[0].line, 2u);
+  EXPECT_EQ(pos[0].column, 3u);
+  EXPECT_EQ(pos[0].offset, 22u);
 }
 
 TEST(LexerTest, PositionsAndIdsFollowPreorder) {
@@ -302,6 +353,7 @@ TEST(LexerTest, FlatAgreesWithTrees) {
       "/// doc\nfn f() {} //! inner\n/** block doc */ x",
       "0 12 0..n 1.5 1e3 0x1F 0b10 7u32 1_000 3usize",
       "'a 'static 'a' '\\n' '1abc b'x' b\"bytes\" r#type r\"raw\" r#\"raw\"# c\"c\"",
+      "'r#a: loop { break 'r#a; } 'a#x", "'r#_",
       "\"esc\\n\" \"s\"suffix \"multi\nline\" \"\" \"a\"1",
       "a\r\nb\rc", "\xEF\xBB\xBF" "bom", "é ünicode", "_ __x _1 a1_", "tab\tsep\fform\vv",
       "{ [ ( ) ] }", std::string(70, '(') + std::string(70, ')'), "", "   ",

@@ -197,11 +197,18 @@ std::string print_pretty(const TokenStream& tokens) {
   char punct = 0;
   int indent = 0;
   bool line_start = true;
-  // Whether the bracket group being closed is an attribute (`#[...]` or
-  // `#![...]`) at statement level, one entry per open delimited group.
-  std::vector<bool> attribute;
+  // Per open delimited group: whether it is an attribute's brackets (`#[...]`
+  // or `#![...]`), and whether that attribute is at statement level.
+  struct Open {
+    bool attribute;
+    bool at_statement;
+  };
+  std::vector<Open> attribute;
   bool after_hash = false;
-  bool after_brace = false;  // the last step closed a brace group
+  bool after_brace = false;      // the last step closed a brace group
+  bool after_attribute = false;  // the last step closed an attribute
+  char prefix_op = 0;            // the unary operator printed last, if any
+  const TokenTree* last_token = nullptr;
 
   auto newline = [&] {
     if (!line_start) {
@@ -215,18 +222,59 @@ std::string print_pretty(const TokenStream& tokens) {
   // punct the blank stays before `,` and `;`, so that the punct re-lexes
   // alone.
   auto tight = [&](const TokenTree& t) {
-    if (t.is_punct(',') || t.is_punct(';')) {
-      return last == Last::Word || last == Last::Keyword || last == Last::Group;
-    }
+    bool after_operand = last == Last::Word || last == Last::Keyword || last == Last::Group;
+    if (t.is_punct(',') || t.is_punct(';')) return after_operand;
+    // `name: Type`, `x: 1`, `T: Trait`, `'a: loop`.
+    if (t.is_punct(':') && t.spacing == Spacing::Alone) return after_operand;
     if (t.is_punct('!') && t.spacing == Spacing::Alone) {
       return last == Last::Word || (last == Last::AlonePunct && punct == '#');
     }
     return false;
   };
+  // A `*`, `&`, `!` or `-` stands before its operand, with no blank, where
+  // no operand ends just before it: at the start, after an operator (but
+  // `?`), a keyword other than `true` and `false`, or an attribute. It is
+  // written tight only to a word, a literal, a lifetime or a group (a block
+  // but after `!`, which may be the never type), so that it re-lexes alone.
+  // After a joint punct the operator it ends is complete, but for the `&`
+  // that ends `&&`: that one is binary where the first `&` is. `run_prefix`
+  // is whether the last run of joint puncts began where an operand may.
+  bool run_prefix = false;
+  auto prefix_position = [&](const TokenTree& t) {
+    switch (last) {
+      case Last::Start:
+        return true;
+      case Last::AlonePunct:
+        return punct != '?';
+      case Last::JointPunct:
+        if (punct == '&' && t.is_punct('&')) return run_prefix;
+        return punct != '?';
+      case Last::Keyword:
+        return !(last_token->is_ident("true") || last_token->is_ident("false"));
+      case Last::PathSep:
+      case Last::Word:
+        return false;
+      case Last::Group:
+        return after_attribute;
+    }
+    return false;
+  };
+  auto is_prefix_op = [&](const TokenTree& t) {
+    bool op = t.is_punct('*') || t.is_punct('&') || t.is_punct('!') || t.is_punct('-');
+    return op && t.spacing == Spacing::Alone && prefix_position(t);
+  };
+  auto operand_start = [&](const TokenTree& t, bool is_open) {
+    if (is_open) return t.delimiter != Delimiter::Brace || prefix_op != '!';
+    return t.is_ident() || t.is_literal() || t.is_punct('\'');
+  };
   auto begin_item = [&](const TokenTree& t, bool is_open) {
+    bool after_prefix_op = prefix_op != 0 && operand_start(t, is_open);
+    prefix_op = 0;
     if (line_start) {
       out.append(static_cast<std::size_t>(indent) * 4, ' ');
       line_start = false;
+    } else if (after_prefix_op) {
+      // Tight to the operator before it.
     } else if (!(!is_open && tight(t)) &&
                blank_before(last, punct, t, is_open, !is_open && starts_path_sep(t, w))) {
       out += ' ';
@@ -253,8 +301,15 @@ std::string print_pretty(const TokenStream& tokens) {
       case Walker::Step::Token: {
         const TokenTree& t = *step.token;
         begin_item(t, false);
+        char op = is_prefix_op(t) ? t.text[0] : 0;
+        if (t.is_punct() && t.spacing == Spacing::Joint && last != Last::JointPunct) {
+          run_prefix = prefix_position(t);
+        }
         out += t.text;
         last = last_of(t, last, punct);
+        last_token = &t;
+        prefix_op = op;
+        after_attribute = false;
         // A joint `;` stays joined to what follows it; a `,` after a block
         // (a match arm) ends the line as well.
         bool ends_line = t.is_punct(';') || (t.is_punct(',') && was_after_brace);
@@ -270,7 +325,8 @@ std::string print_pretty(const TokenStream& tokens) {
         begin_item(t, true);
         out += open_char(t.delimiter);
         last = Last::Start;
-        attribute.push_back(is_attribute && at_statement);
+        after_attribute = false;
+        attribute.push_back({is_attribute, at_statement});
         if (t.delimiter == Delimiter::Brace) {
           if (t.stream().empty()) {
             // `{}` stays on one line: the closer comes next.
@@ -282,8 +338,10 @@ std::string print_pretty(const TokenStream& tokens) {
         break;
       }
       case Walker::Step::Close: {
-        bool is_attribute = attribute.back();
+        Open closed = attribute.back();
         attribute.pop_back();
+        bool is_attribute = closed.attribute && closed.at_statement;
+        prefix_op = 0;
         after_hash = false;
         if (step.delimiter == Delimiter::Brace) {
           if (last == Last::Start && !line_start) {
@@ -302,6 +360,7 @@ std::string print_pretty(const TokenStream& tokens) {
           last = Last::Group;
           if (is_attribute) newline();
         }
+        after_attribute = closed.attribute;
         break;
       }
       case Walker::Step::End:

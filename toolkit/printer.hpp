@@ -16,10 +16,12 @@ std::string print(const TokenTree& token);
 
 // The same text laid out on lines for people (the expand tool, golden
 // files): a line break after `;` and around brace groups, four blanks of
-// indentation per level, and no blank before `,` and `;` or in `name!` and
-// `#!`. Re-lexing gives back the same trees, but for the spacing of a `#`
-// written alone before `!` (as in an inner doc comment), which comes back
-// joint.
+// indentation per level, no blank before `,`, `;` and the `:` of `name: Type`,
+// none in `name!` and `#!`, and none after a unary `*`, `&`, `!` or `-`
+// (`*b"..."`, `&self`). Only the expand tool's output is laid out so: the
+// core's texts use `print`. Re-lexing gives back the same trees, but for the
+// spacing of a `#` written alone before `!` (as in an inner doc comment),
+// which comes back joint.
 std::string print_pretty(const TokenStream& tokens);
 
 }  // namespace quorvan::toolkit

@@ -135,10 +135,10 @@ TEST(PrinterTest, Pretty) {
                               " fn g() {} mod m { struct T; }")),
             "#[derive(Clone)]\n"
             "pub struct S {\n"
-            "    a : u32, b : Vec < u8 >,\n"
+            "    a: u32, b: Vec < u8 >,\n"
             "}\n"
             "impl S {\n"
-            "    fn f(& self) -> u32 {\n"
+            "    fn f(&self) -> u32 {\n"
             "        let x = [0u8; 4];\n"
             "        x . len() as u32\n"
             "    }\n"
@@ -159,6 +159,20 @@ TEST(PrinterTest, Pretty) {
       {"#![no_std]\n//! doc\nuse ::core::fmt;", "#![no_std]\n#![doc = \" doc\"]\nuse ::core::fmt;\n"},
       {"return; break 'a; [x, &,] [& ,]", "return;\nbreak 'a;\n[x, &,][& ,]\n"},
       {"a != b; x = a!= b", "a != b;\nx = a != b\n"},
+      // `name: Type` and its kin; `::` stays a path.
+      {"fn f<T: Tr>(x: T, y: ::a::B) where 'a: 'b { 'l: loop {} S { a: 1 } }",
+       "fn f < T: Tr > (x: T, y: ::a::B) where 'a: 'b {\n    'l: loop {}\n"
+       "    S {\n        a: 1\n    }\n}\n"},
+      // Unary operators before their operand; binary ones keep their blanks.
+      {"static X: [u8; 2] = *b\"ab\"; f(&x, &mut y, -1, !a, *p, &'a T, &[0], -(z))",
+       "static X: [u8; 2] = *b\"ab\";\nf(&x, &mut y, -1, !a, *p, &'a T, &[0], -(z))\n"},
+      {"a & b - c * d; x && !y; a - -b; x ? - 1; true & x; return -1;",
+       "a & b - c * d;\nx && !y;\na - -b;\nx ? - 1;\ntrue & x;\nreturn -1;\n"},
+      {"impl !Send for *const T {}", "impl !Send for *const T {}\n"},
+      {"f(#[allow(x)] &y); use a::*; & &x; f(& {1})",
+       "f(#[allow(x)] &y);\nuse a::*;\n& &x;\nf(&{\n    1\n})\n"},
+      {"fn f() -> ! {}", "fn f() -> ! {}\n"},
+      {"f(&&x, &*y); a && b; *&z; !!w", "f(&&x, &*y);\na && b;\n*&z;\n!!w\n"},
   };
   for (const auto& [in, expected] : tight) {
     EXPECT_EQ(print_pretty(toks(in)), expected) << in;

@@ -1,5 +1,7 @@
 #include "toolkit/unicode.hpp"
 
+#include <vector>
+
 namespace quorvan::toolkit {
 
 // Lookups into the generated tables (unicode_tables.cpp).
@@ -13,6 +15,9 @@ bool grapheme_extend(char32_t c);
 bool not_printable(char32_t c);
 int lower(char32_t c, char32_t* out);
 int upper(char32_t c, char32_t* out);
+int combining_class(char32_t c);
+int decompose(char32_t c, char32_t* out);
+char32_t compose(char32_t first, char32_t second);
 }  // namespace tables
 
 bool is_xid_start(char32_t c) {
@@ -220,6 +225,96 @@ std::string escape_debug(std::string_view utf8, bool escape_single_quote) {
     for (char32_t v = c; v != 0 || hex.empty(); v >>= 4) hex.insert(hex.begin(), kHex[v & 0xF]);
     out += "\\u{" + hex + "}";
   }
+  return out;
+}
+
+namespace {
+
+// Hangul syllables decompose and compose by arithmetic.
+constexpr char32_t kHangulS = 0xAC00;
+constexpr char32_t kHangulL = 0x1100;
+constexpr char32_t kHangulV = 0x1161;
+constexpr char32_t kHangulT = 0x11A7;
+constexpr char32_t kHangulLCount = 19;
+constexpr char32_t kHangulVCount = 21;
+constexpr char32_t kHangulTCount = 28;
+constexpr char32_t kHangulSCount = kHangulLCount * kHangulVCount * kHangulTCount;
+
+// Appends the full canonical decomposition of `c`.
+void decompose_fully(char32_t c, std::vector<char32_t>& out) {
+  if (c >= kHangulS && c < kHangulS + kHangulSCount) {
+    char32_t s = c - kHangulS;
+    out.push_back(kHangulL + s / (kHangulVCount * kHangulTCount));
+    out.push_back(kHangulV + s % (kHangulVCount * kHangulTCount) / kHangulTCount);
+    if (s % kHangulTCount != 0) out.push_back(kHangulT + s % kHangulTCount);
+    return;
+  }
+  char32_t parts[2];
+  int n = tables::decompose(c, parts);
+  if (n == 0) {
+    out.push_back(c);
+    return;
+  }
+  // The data nests a few levels at most.
+  for (int k = 0; k < n; ++k) decompose_fully(parts[k], out);
+}
+
+char32_t compose_pair(char32_t first, char32_t second) {
+  if (first >= kHangulL && first < kHangulL + kHangulLCount && second >= kHangulV &&
+      second < kHangulV + kHangulVCount) {
+    return kHangulS + ((first - kHangulL) * kHangulVCount + (second - kHangulV)) * kHangulTCount;
+  }
+  bool lv = first >= kHangulS && first < kHangulS + kHangulSCount &&
+            (first - kHangulS) % kHangulTCount == 0;
+  if (lv && second > kHangulT && second < kHangulT + kHangulTCount) {
+    return first + (second - kHangulT);
+  }
+  return tables::compose(first, second);
+}
+
+}  // namespace
+
+std::string nfc(std::string_view s) {
+  std::vector<char32_t> chars;
+  chars.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) decompose_fully(decode_utf8(s, i), chars);
+  std::vector<int> classes(chars.size());
+  for (std::size_t k = 0; k < chars.size(); ++k) classes[k] = tables::combining_class(chars[k]);
+  // Canonical order: each run of non-starters sorted by class, stably.
+  for (std::size_t k = 1; k < chars.size(); ++k) {
+    for (std::size_t j = k; j > 0 && classes[j] != 0 && classes[j - 1] > classes[j]; --j) {
+      std::swap(chars[j], chars[j - 1]);
+      std::swap(classes[j], classes[j - 1]);
+    }
+  }
+  // Composition: a character joins the last starter unless a character
+  // between them is a starter or has a class as high as its own.
+  std::size_t kept = 0;
+  std::size_t starter = 0;
+  bool have_starter = false;
+  int last_class = -1;
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    char32_t c = chars[k];
+    int cls = classes[k];
+    bool unblocked = have_starter && (last_class < cls || last_class == 0);
+    if (unblocked) {
+      if (char32_t composed = compose_pair(chars[starter], c)) {
+        chars[starter] = composed;
+        continue;
+      }
+    }
+    if (cls == 0) {
+      starter = kept;
+      have_starter = true;
+    }
+    last_class = cls;
+    chars[kept] = c;
+    classes[kept] = cls;
+    ++kept;
+  }
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t k = 0; k < kept; ++k) encode_utf8(chars[k], out);
   return out;
 }
 

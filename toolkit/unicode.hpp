@@ -16,6 +16,10 @@ bool is_white_space(char32_t c);
 std::string to_upper(std::string_view utf8);
 std::string to_lower(std::string_view utf8);
 
+// The text in Normalization Form C (canonical decomposition, canonical
+// ordering, canonical composition), as the compiler normalises identifiers.
+std::string nfc(std::string_view utf8);
+
 // Trims White_Space characters at both ends, as Rust's str::trim.
 std::string_view trim_white_space(std::string_view utf8);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace quorvan::toolkit {
 namespace {
 
@@ -97,6 +101,92 @@ TEST(UnicodeTest, Trim) {
       {"\u00e9", "\u00e9"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(trim_white_space(in), out) << in;
+}
+
+TEST(UnicodeTest, Nfc) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "abc"},
+      {"a\u0301", "\u00e1"},
+      {"\u00e1", "\u00e1"},
+      {"A\u030a", "\u00c5"},
+      {"\u212b", "\u00c5"},                 // angstrom sign: a singleton
+      {"\u2126", "\u03a9"},                 // ohm sign
+      {"q\u0307\u0323", "q\u0323\u0307"},   // reordered, nothing to compose
+      {"a\u0323\u0302", "\u1ead"},           // two marks join one after the other
+      {"a\u0302\u0323", "\u1ead"},           // in either order
+      {"\u1e0b\u0323", "\u1e0d\u0307"},     // composed again around the reordering
+      {"a\u0301\u0301", "\u00e1\u0301"},    // the second mark is blocked by the first
+      {"\u0301a", "\u0301a"},                // no starter before the mark
+      {"\u0958", "\u0915\u093c"},            // excluded from composition
+      {"\u0f73", "\u0f71\u0f72"},            // a non-starter decomposition
+      {"\u1100\u1161", "\uac00"},            // Hangul L V
+      {"\u1100\u1161\u11a8", "\uac01"},     // L V T
+      {"\uac00\u11a8", "\uac01"},            // LV T
+      {"\uac01", "\uac01"},
+      {"\u1100\u0301\u1161", "\u1100\u0301\u1161"},  // a mark between L and V
+      {"\u00e9t\u00e9", "\u00e9t\u00e9"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(nfc(in), out) << in;
+}
+
+// The conformance data of the Unicode Character Database, when installed:
+// NFC(c1) = NFC(c2) = NFC(c3) = c2 and NFC(c4) = NFC(c5) = c4 on every line,
+// and every character not listed in its first part is its own NFC.
+TEST(UnicodeTest, NfcConformance) {
+  std::FILE* f = popen("bzcat /usr/share/unicode/NormalizationTest.txt.bz2 2>/dev/null", "r");
+  if (f == nullptr) GTEST_SKIP() << "no bzcat";
+  std::string text;
+  char buf[65536];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  pclose(f);
+  if (text.empty()) GTEST_SKIP() << "no NormalizationTest.txt (package unicode-data)";
+  auto field = [](std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i < hex.size();) {
+      std::size_t end = hex.find(' ', i);
+      if (end == std::string_view::npos) end = hex.size();
+      if (end > i) {
+        auto c = std::stoul(std::string(hex.substr(i, end - i)), nullptr, 16);
+        encode_utf8(static_cast<char32_t>(c), out);
+      }
+      i = end + 1;
+    }
+    return out;
+  };
+  std::vector<bool> listed(0x110000);
+  bool part1 = false;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '@') {
+      part1 = line.substr(0, 6) == "@Part1";
+      continue;
+    }
+    std::vector<std::string> c;
+    for (std::size_t i = 0; c.size() < 5;) {
+      std::size_t semi = line.find(';', i);
+      c.push_back(field(line.substr(i, semi - i)));
+      i = semi + 1;
+    }
+    if (part1) {
+      std::size_t i = 0;
+      listed[decode_utf8(c[0], i)] = true;
+    }
+    ++lines;
+    for (int k : {0, 1, 2}) ASSERT_EQ(nfc(c[k]), c[1]) << line;
+    for (int k : {3, 4}) ASSERT_EQ(nfc(c[k]), c[3]) << line;
+  }
+  EXPECT_GT(lines, 10000u);
+  for (char32_t ch = 0; ch < 0x110000; ++ch) {
+    if (listed[ch] || (ch >= 0xD800 && ch <= 0xDFFF)) continue;
+    std::string one;
+    encode_utf8(ch, one);
+    ASSERT_EQ(nfc(one), one) << std::hex << static_cast<unsigned>(ch);
+  }
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 // is handed to the core through the same C entry that the bridge calls, with
 // its tokens encoded on the same wire. The output replaces the invocation;
 // invocations that an expansion emits are expanded in turn unless
-// `--one-level` is given. Compile errors and panics are reported on stderr as
-// the compiler reports them, with file, line and column; the exit status is 1
-// when there were any. `--rustc 1.63` expands for that compiler (the forms
+// `--one-level` is given. The file is read as the compiler reads it (a `#!`
+// first line skipped, identifiers NFC-normalised), and the bodies of macro
+// definitions are left as written. Compile errors and panics are reported on
+// stderr as the compiler reports them, with file, line and column; the exit
+// status is 1 when there were any. `--rustc 1.63` expands for that compiler (the forms
 // generated for compilers older than current ones); by default, for any
 // current one.
 // The code is formatted by `rustfmt` when it is on PATH and takes it;
@@ -113,6 +115,26 @@ std::optional<std::pair<std::size_t, std::string>> read_path(const TokenStream& 
   return std::nullopt;
 }
 
+// The end of a macro definition at `i` (`macro_rules! name {..}`, `macro
+// name(..) {..}`, `macro name {..}`), just past its body; `i` when there is
+// none.
+std::size_t macro_definition_end(const TokenStream& s, std::size_t i) {
+  auto delimited = [&](std::size_t k) {
+    return k < s.size() && s[k].is_group() && s[k].delimiter != Delimiter::None;
+  };
+  if (s[i].is_ident("macro_rules")) {
+    bool definition = i + 2 < s.size() && s[i + 1].is_punct('!') && s[i + 2].is_ident() &&
+                      delimited(i + 3);
+    return definition ? i + 4 : i;
+  }
+  if (s[i].is_ident("macro") && i + 1 < s.size() && s[i + 1].is_ident()) {
+    std::size_t j = i + 2;
+    if (j < s.size() && s[j].is_group(Delimiter::Parenthesis)) ++j;
+    if (j < s.size() && s[j].is_group(Delimiter::Brace)) return j + 1;
+  }
+  return i;
+}
+
 std::optional<Macro> attribute_macro(const TokenTree& bracket, TokenStream& args) {
   const TokenStream& a = bracket.stream();
   auto path = read_path(a, 0);
@@ -139,6 +161,12 @@ class Expander {
     TokenStream out;
     std::size_t i = 0;
     while (i < s.size()) {
+      if (std::size_t end = macro_definition_end(s, i); end != i) {
+        // A macro definition's body is a template, not code: the compiler
+        // expands what it produces where it is used, not the body itself.
+        for (; i < end; ++i) out.push_back(s[i]);
+        continue;
+      }
       if (std::size_t next = try_attribute(s, i, out); next != i) {
         i = next;
         continue;
@@ -148,15 +176,6 @@ class Expander {
         continue;
       }
       const TokenTree& t = s[i];
-      if (t.is_ident("macro_rules") && i + 2 < s.size() && s[i + 1].is_punct('!')) {
-        // A macro definition's body is a template, not code: the compiler
-        // expands what it produces where it is used, not the body itself.
-        std::size_t end = i + 2;
-        while (end < s.size() && !s[end].is_group()) ++end;
-        for (std::size_t k = i; k <= end && k < s.size(); ++k) out.push_back(s[k]);
-        i = end + 1;
-        continue;
-      }
       if (t.is_group() && depth < kMaxNestingDepth) {
         bool outer = changed_;
         changed_ = false;
@@ -268,6 +287,10 @@ class Expander {
 // Reports every `::core::compile_error! { "..." }` left in the output.
 void collect_errors(Context& cx, const TokenStream& s, int depth = 0) {
   for (std::size_t i = 0; i < s.size(); ++i) {
+    if (std::size_t end = macro_definition_end(s, i); end != i) {
+      i = end - 1;
+      continue;
+    }
     const TokenTree& t = s[i];
     bool error_call = i + 7 < s.size() && t.is_punct(':') && s[i + 1].is_punct(':') &&
                       s[i + 2].is_ident("core") && s[i + 3].is_punct(':') &&
@@ -329,7 +352,7 @@ int main(int argc, char** argv) {
   LexSpans spans;
   spans.positions = &cx.positions;
   spans.first_id = 1;
-  auto lexed = lex(text, spans);
+  auto lexed = lex_file(text, spans);
   if (!lexed) {
     for (const auto& e : lexed.errors()) report(cx, e.start, e.message);
     for (const auto& d : cx.diagnostics) std::cerr << d.text;

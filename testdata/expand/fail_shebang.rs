@@ -1,0 +1,6 @@
+#!/usr/bin/env run-cargo-script
+
+#[contracttype]
+pub struct Point {
+    pub x: Unknown<u32>,
+}
