@@ -12,7 +12,10 @@ cd "$root"
 out=$root/build/demo
 expand=$root/build/default/tools/expand/quorvan-expand
 
-step() { printf '\n\033[1m==> %s\033[0m\n' "$*"; }
+tty=0; [ -t 1 ] && tty=1
+bold=; plain=
+[ $tty -eq 1 ] && { bold=$'\033[1m'; plain=$'\033[0m'; }
+step() { printf '\n%s==> %s%s\n' "$bold" "$*" "$plain"; }
 note() { printf '    %s\n' "$@"; }
 
 # Prints the top-level items of the expansion on standard input that the
@@ -72,17 +75,20 @@ note "The macros' logic is C++; the expander runs a Rust file's invocations thro
 note "same entry as the compiler and prints the result. Full log: build/demo/cmake.log"
 mkdir -p "$out"
 cmake --preset default >"$out/cmake.log" 2>&1 || { tail -n 30 "$out/cmake.log"; exit 1; }
-# One line per finished target; on a terminal, the file being compiled too,
-# overwritten in place.
-tty=0; [ -t 1 ] && tty=1
+# One line per finished target; between them, on a terminal, the file being
+# compiled, overwritten in place, and elsewhere a line per tenth of the build.
 cmake --build --preset default --target quorvan-expand -j "$(nproc)" 2>&1 |
   tee -a "$out/cmake.log" |
   awk -v tty=$tty '
     /^\[ *[0-9]+%\] Built target / { if (tty) printf "\r\033[K"; print "    " $0; fflush(); next }
-    /^\[ *[0-9]+%\] / && tty { l = $0; sub(/ CXX object .*\//, " ", l); printf "\r\033[K    %s", substr(l, 1, 70); fflush() }
+    /^\[ *[0-9]+%\] / {
+      l = $0; sub(/CXX object /, "", l); sub(/CMakeFiles\/[^\/]*\.dir\//, "", l); sub(/\.o$/, "", l)
+      if (tty) { printf "\r\033[K    %s", substr(l, 1, 70); fflush(); next }
+      p = substr(l, 2, 3) + 0
+      if (int(p / 10) > tenth) { tenth = int(p / 10); print "    " l; fflush() }
+    }
     END { if (tty) printf "\r\033[K" }' ||
   { tail -n 30 "$out/cmake.log"; exit 1; }
-[ "${PIPESTATUS[0]}" -eq 0 ] || { tail -n 30 "$out/cmake.log"; exit 1; }
 
 expanded=$out/counter.expanded.rs
 step "Expanding examples/counter/src/lib.rs"
