@@ -60,4 +60,7 @@ step "The sample contract imported from its module and called through the import
 cargo test --manifest-path examples/counter_import/Cargo.toml --locked --target-dir target/stable
 debian_cargo test --manifest-path examples/counter_import/Cargo.toml
 
+step "README's \"Your own contract\": two fresh crates outside the checkout, from the section's files and commands"
+"$root/tests/readme/check.sh"
+
 step "all tests passed"

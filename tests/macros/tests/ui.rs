@@ -13,7 +13,9 @@ fn ui() {
         eprintln!("compile-fail cases skipped (TRYBUILD_SKIP is set)");
         return;
     }
-    stage_modules();
+    let project = trybuild_target_dir().join("tests/trybuild").join(env!("CARGO_PKG_NAME"));
+    stage_modules(&project);
+    link_cargo_config(&project);
     let t = trybuild::TestCases::new();
     t.compile_fail("tests/ui/*.rs");
 }
@@ -22,10 +24,10 @@ fn ui() {
 /// `<target dir>/tests/trybuild/<this crate>`, so the files that the
 /// `contractfile!` and `contractimport!` cases name by relative paths are
 /// copied there, under `modules/`, from the golden tests' fixtures.
-fn stage_modules() {
+fn stage_modules(project: &Path) {
     let manifest = Path::new(env!("CARGO_MANIFEST_DIR"));
     let from = manifest.join("../../testdata/expand/modules");
-    let to = trybuild_target_dir().join("tests/trybuild").join(env!("CARGO_PKG_NAME")).join("modules");
+    let to = project.join("modules");
     fs::create_dir_all(&to).unwrap();
     for entry in fs::read_dir(&from).unwrap() {
         let path = entry.unwrap().path();
@@ -34,6 +36,30 @@ fn stage_modules() {
         }
     }
 }
+
+/// trybuild writes its build flags to `.cargo/config`, a name that current
+/// cargo reads with a deprecation warning unless it is a link to
+/// `config.toml`. Made that link beforehand, the flags land in `config.toml`
+/// and cargo reads them without a warning.
+#[cfg(unix)]
+fn link_cargo_config(project: &Path) {
+    let dir = project.join(".cargo");
+    fs::create_dir_all(&dir).unwrap();
+    let link = dir.join("config");
+    if fs::read_link(&link).map_or(false, |to| to == Path::new("config.toml")) {
+        return;
+    }
+    if let Ok(text) = fs::read(&link) {
+        fs::write(dir.join("config.toml"), text).unwrap();
+        fs::remove_file(&link).unwrap();
+    } else if !dir.join("config.toml").exists() {
+        fs::write(dir.join("config.toml"), "").unwrap();
+    }
+    std::os::unix::fs::symlink("config.toml", &link).unwrap();
+}
+
+#[cfg(not(unix))]
+fn link_cargo_config(_project: &Path) {}
 
 /// The target directory as trybuild finds it: from `cargo metadata`.
 fn trybuild_target_dir() -> PathBuf {

@@ -77,6 +77,9 @@ impl Hello {
 // As derived: the wrappers of `hello`.
 #[doc(hidden)]
 pub mod __hello {
+    // Outside a macro's output the compiler reports this import, which the wrappers here do
+    // not need.
+    #[allow(unused_imports)]
     use super::*;
     #[deprecated(note = "use `HelloClient::new(&env, &contract_id).hello` instead")]
     pub fn invoke_raw(env: quorvan_sdk::Env, arg_0: quorvan_sdk::Val) -> quorvan_sdk::Val {

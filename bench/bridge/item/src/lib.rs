@@ -5,7 +5,7 @@ include!(concat!(env!("OUT_DIR"), "/bench_item.rs"));
 
 #[cfg(test)]
 mod tests {
-    use quorvan_bridge_bench_macros::{bridge_echo, bridge_echo_rebuilt};
+    use quorvan_bridge_bench_macros::bridge_echo;
 
     trait Shape {
         fn sides(&self) -> u32;
