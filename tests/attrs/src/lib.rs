@@ -18,6 +18,11 @@ pub struct Point {
     pub y: u32,
 }
 
+/// Two numbers.
+#[contracttype]
+#[derive(Clone, Copy, Debug, PartialEq, Eq)]
+pub struct Pair(pub u32, pub u32);
+
 /// A point or nothing.
 #[contracttype]
 #[derive(Clone, Debug, PartialEq, Eq)]
@@ -131,6 +136,11 @@ impl Gadget {
     #[allow(unused_variables)]
     pub fn ignores(env: Env, x: u32) -> Slot {
         Slot::Empty
+    }
+
+    /// The pair the other way round.
+    pub fn swap(p: Pair) -> Pair {
+        Pair(p.1, p.0)
     }
 
     /// The colour of a point.

@@ -50,6 +50,7 @@ fn functions_with_attributes_of_their_own_work_through_the_client() {
     let old = c.old(&1);
     assert_eq!(old, 2);
     assert_eq!(c.ignores(&7), Slot::Empty);
+    assert_eq!(c.swap(&Pair(1, 2)), Pair(2, 1));
     assert_eq!(c.colour(&Point { x: 2, y: 1 }), Colour::Red);
     assert_eq!(c.area(&Point { x: 2, y: 3 }), 6);
 }
