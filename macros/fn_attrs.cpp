@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 10> kFunctionOnly = {
     "no_mangle",   "export_name", "link_section", "naked",        "instruction_set",
 };
 
-enum class AttrKind : std::uint8_t { Cfg, CfgAttr, FunctionOnly, Deprecation, Other };
+enum class AttrKind : std::uint8_t { Cfg, CfgAttr, FunctionOnly, Deprecation, Expectation, Other };
 
 // A meta that is one invisible group (a `$m:meta` fragment) stands for what it holds.
 Metas unwrapped(Metas meta) {
@@ -45,6 +45,7 @@ AttrKind kind_of(Metas written, int depth) {
     return kind_of(meta[1].stream(), depth + 1);
   }
   if (name == "deprecated") return AttrKind::Deprecation;
+  if (name == "expect") return AttrKind::Expectation;
   for (std::string_view f : kFunctionOnly) {
     if (name == f) return AttrKind::FunctionOnly;
   }
@@ -60,6 +61,7 @@ bool target_takes(AttrKind kind, FnAttrTarget target) {
       return false;
     case AttrKind::Deprecation:
       return target == FnAttrTarget::EntryPoint;
+    case AttrKind::Expectation:
     case AttrKind::Other:
       return target != FnAttrTarget::Registration;
   }
@@ -123,7 +125,16 @@ RoutedMeta route_meta(Metas written, FnAttrTarget target, int depth) {
   if (depth >= toolkit::kMaxNestingDepth) return {};
   const AttrKind kind = kind_of(written, depth);
   if (kind == AttrKind::CfgAttr) return route_cfg_attr(unwrapped(written), target, depth);
-  return {target_takes(kind, target) ? RouteOutcome::Keep : RouteOutcome::Drop, {}};
+  if (!target_takes(kind, target)) return {RouteOutcome::Drop, {}};
+  if (kind == AttrKind::Expectation) {
+    // The function's own `expect` holds for the function; a copy of it would go unfulfilled
+    // wherever the lint does not fire on the generated item, so the copies only allow.
+    const Metas meta = unwrapped(written);
+    TokenStream allow(meta.begin(), meta.end());
+    allow.front() = toolkit::make_ident("allow", meta[0].span);
+    return {RouteOutcome::Rebuilt, std::move(allow)};
+  }
+  return {};
 }
 
 }  // namespace

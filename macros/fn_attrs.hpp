@@ -18,7 +18,8 @@ namespace quorvan::macros {
 // also written inside `unsafe(...)`) stay on the function alone.
 enum class FnAttrTarget : std::uint8_t {
   // The wrapper module and the client's methods: every other attribute (its
-  // documentation, lint attributes, `deprecated`, any other).
+  // documentation, lint attributes, `deprecated`, any other), `expect(...)`
+  // written as `allow(...)`.
   EntryPoint,
   // The spec static and its constant function: the same but `deprecated`,
   // which is about calling the function, and would make the static's own

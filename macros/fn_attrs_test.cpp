@@ -41,7 +41,11 @@ TEST(FnAttrs, EachTargetTakesItsAttributes) {
       {"#[deprecated] #[deprecated(note = \"n\")] #[deprecated = \"n\"]", "=", "", ""},
       // Documentation, lint and any other attributes: as written, but not on a statement.
       {"/// Doc.\n #[doc = \"more\"]", "=", "=", ""},
-      {"#[allow(dead_code)] #[warn(unused)] #[deny(x)] #[forbid(y)] #[expect(z)]", "=", "=", ""},
+      {"#[allow(dead_code)] #[warn(unused)] #[deny(x)] #[forbid(y)]", "=", "=", ""},
+      // An expectation holds for the function: a copy could go unfulfilled, so it only allows.
+      {"#[expect(z, reason = \"r\")] #[cfg_attr(a, expect(y))]",
+       "#[allow(z, reason = \"r\")] #[cfg_attr(a, allow(y))]",
+       "#[allow(z, reason = \"r\")] #[cfg_attr(a, allow(y))]", ""},
       {"#[rustfmt::skip] #[my::inline] #[::inline]", "=", "=", ""},
       // A `cfg_attr` keeps what its target takes of its list, and stays whole when that is all.
       {"#[cfg_attr(feature = \"x\", inline)]", "", "", ""},

@@ -5,7 +5,8 @@ pub struct Gadget;
 
 // Attributes of contract functions: `cfg` goes with every item made for the function,
 // attributes for functions only stay on the function, a deprecation goes to the wrapper module
-// and the client methods only, documentation and lint attributes as written.
+// and the client methods only, documentation and lint attributes as written, but an
+// expectation only allows on the copies.
 #[contractimpl]
 impl Gadget {
     /// With the feature only.
@@ -24,4 +25,6 @@ impl Gadget {
     pub fn old(x: u32) {}
     #[cfg_attr(feature = "extra", inline, doc = " Switched on.")]
     pub fn maybe(x: u32) {}
+    #[expect(unused_variables)]
+    pub fn expects(x: u32) {}
 }
