@@ -307,7 +307,8 @@ TEST(ClientImpl, FunctionsFromTraitsAndImplBlocks) {
     EXPECT_EQ(names, c.methods) << c.item;
   }
   // With no functions, an empty block.
-  EXPECT_EQ(compact(client_impl("trait T {}").out), compact("#[allow(missing_docs)] impl<'a> C<'a> {}"));
+  EXPECT_EQ(compact(client_impl("trait T {}").out),
+            compact("#[allow(missing_docs)] impl<'a> C<'a> {}"));
 }
 
 TEST(ClientImpl, BadSymbolNamesLeaveTheirErrorInBothBodies) {

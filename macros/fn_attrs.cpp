@@ -18,8 +18,8 @@ using Metas = std::span<const TokenTree>;
 // Attributes that the compiler takes on functions (and closures) only, or
 // whose meaning is the function's own code or symbol.
 constexpr std::array<std::string_view, 10> kFunctionOnly = {
-    "inline",      "cold",        "track_caller", "must_use",     "target_feature",
-    "no_mangle",   "export_name", "link_section", "naked",        "instruction_set",
+    "inline",    "cold",        "track_caller", "must_use", "target_feature",
+    "no_mangle", "export_name", "link_section", "naked",    "instruction_set",
 };
 
 enum class AttrKind : std::uint8_t { Cfg, CfgAttr, FunctionOnly, Deprecation, Expectation, Other };
@@ -36,12 +36,13 @@ bool single_paren_group_after_ident(Metas meta) {
 
 AttrKind kind_of(Metas written, int depth) {
   const Metas meta = unwrapped(written);
-  if (meta.empty() || !meta[0].is_ident()) return AttrKind::Other;  // `::a::b` and the like
+  if (meta.empty() || !meta[0].is_ident()) return AttrKind::Other;       // `::a::b` and the like
   if (meta.size() > 1 && meta[1].is_punct(':')) return AttrKind::Other;  // a path of segments
   const std::string_view name = meta[0].text;
   if (name == "cfg") return AttrKind::Cfg;
   if (name == "cfg_attr" && single_paren_group_after_ident(meta)) return AttrKind::CfgAttr;
-  if (name == "unsafe" && single_paren_group_after_ident(meta) && depth < toolkit::kMaxNestingDepth) {
+  if (name == "unsafe" && single_paren_group_after_ident(meta) &&
+      depth < toolkit::kMaxNestingDepth) {
     return kind_of(meta[1].stream(), depth + 1);
   }
   if (name == "deprecated") return AttrKind::Deprecation;

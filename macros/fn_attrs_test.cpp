@@ -90,14 +90,14 @@ TEST(FnAttrs, KeptTreesAreTheInputsOwn) {
 TEST(FnAttrs, MetaFragmentsAreJudgedByWhatTheyHold) {
   // `#[$m]` with `$m:meta` reaches the macro as an invisible group inside the brackets.
   for (const char* meta : {"inline", "cfg_attr(x, cold)"}) {
-    TokenStream ts = toolkit::quote(
-        "impl C { #[$m] #[cfg_attr(y, $m)] pub fn f() {} }",
-        {{"m", toolkit::make_group(toolkit::Delimiter::None, tokens(meta))}});
+    TokenStream ts =
+        toolkit::quote("impl C { #[$m] #[cfg_attr(y, $m)] pub fn f() {} }",
+                       {{"m", toolkit::make_group(toolkit::Delimiter::None, tokens(meta))}});
     EXPECT_EQ(routed(ts, FnAttrTarget::EntryPoint), "") << meta;
   }
-  TokenStream ts = toolkit::quote(
-      "impl C { #[$m] pub fn f() {} }",
-      {{"m", toolkit::make_group(toolkit::Delimiter::None, tokens("cfg(test)"))}});
+  TokenStream ts =
+      toolkit::quote("impl C { #[$m] pub fn f() {} }",
+                     {{"m", toolkit::make_group(toolkit::Delimiter::None, tokens("cfg(test)"))}});
   EXPECT_EQ(routed(ts, FnAttrTarget::Registration), "#[cfg(test)]");
 }
 
