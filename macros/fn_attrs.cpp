@@ -41,9 +41,11 @@ AttrKind kind_of(Metas written, int depth) {
   const std::string_view name = meta[0].text;
   if (name == "cfg") return AttrKind::Cfg;
   if (name == "cfg_attr" && single_paren_group_after_ident(meta)) return AttrKind::CfgAttr;
+  // `unsafe(no_mangle)` and the like; nothing else may stand in `unsafe(...)`.
   if (name == "unsafe" && single_paren_group_after_ident(meta) &&
       depth < toolkit::kMaxNestingDepth) {
-    return kind_of(meta[1].stream(), depth + 1);
+    return kind_of(meta[1].stream(), depth + 1) == AttrKind::FunctionOnly ? AttrKind::FunctionOnly
+                                                                          : AttrKind::Other;
   }
   if (name == "deprecated") return AttrKind::Deprecation;
   if (name == "expect") return AttrKind::Expectation;
