@@ -21,6 +21,9 @@ using toolkit::TokenStream;
 
 // The first compiler whose `BTreeMap::new` is a constant function.
 constexpr std::uint32_t kConstBTreeMapNew = 66;
+// The first whose clippy has `incompatible_msrv`, which the constant map trips in a crate
+// that declares an older `rust-version` (an older clippy would not know the lint's name).
+constexpr std::uint32_t kClippyIncompatibleMsrv = 78;
 
 // The map from function name to function, behind a mutex, that the test
 // environment calls a contract through. A function runs after the lock is
@@ -29,6 +32,10 @@ constexpr std::uint32_t kConstBTreeMapNew = 66;
 TokenStream registry_module(const TokenStream& crate_path, const TokenStream& reg,
                             std::uint32_t rustc_minor) {
   const bool const_map = rustc_minor >= kConstBTreeMapNew;
+  TokenStream allow_msrv;
+  if (rustc_minor >= kClippyIncompatibleMsrv) {
+    allow_msrv = toolkit::quote("#[allow(clippy::incompatible_msrv)]");
+  }
   return toolkit::quote(
       const_map
           ? "mod $reg {"
@@ -37,6 +44,7 @@ TokenStream registry_module(const TokenStream& crate_path, const TokenStream& re
             "  use std::sync::Mutex;"
             "  use std::collections::BTreeMap;"
             "  pub(crate) type F = $C::testutils::ContractFunctionF;"
+            "  $allow_msrv"
             "  static FUNCS: Mutex<BTreeMap<&'static str, &'static F>> ="
             "      Mutex::new(BTreeMap::new());"
             "  pub(crate) fn register(name: &'static str, func: &'static F) {"
@@ -63,7 +71,7 @@ TokenStream registry_module(const TokenStream& crate_path, const TokenStream& re
             "    fopt.map(|f| f(env, args))"
             "  }"
             "}",
-      {{"reg", reg}, {"C", crate_path}});
+      {{"reg", reg}, {"C", crate_path}, {"allow_msrv", allow_msrv}});
 }
 
 }  // namespace

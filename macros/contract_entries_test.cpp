@@ -45,6 +45,8 @@ std::vector<std::string> errors_of(const TokenStream& out) {
   return msgs;
 }
 
+// From 1.78 on, the static of the constant map allows clippy's MSRV lint.
+constexpr std::string_view kAllowMsrv = "#[allow(clippy::incompatible_msrv)]";
 constexpr std::string_view kRegistry = R"rust(
 mod __counter_fn_set_registry {
   use super::*;
@@ -101,9 +103,12 @@ TEST(Contract, StructClientTypeAndRegistry) {
   const std::string client =
       compact(derive_client_type({toolkit::make_ident("quorvan_sdk")}, "Counter", "CounterClient"));
   // From 1.66 on the registry is a constant map; before, a map made on first use.
+  std::string with_allow(kRegistry);
+  with_allow.insert(with_allow.find("static FUNCS"), kAllowMsrv);
   const std::pair<std::uint32_t, std::string_view> forms[] = {
-      {kRustcLatest, kRegistry}, {95, kRegistry},          {66, kRegistry},
-      {65, kRegistryBefore166},  {63, kRegistryBefore166}, {0, kRegistryBefore166},
+      {kRustcLatest, with_allow}, {95, with_allow},          {78, with_allow},
+      {77, kRegistry},            {66, kRegistry},           {65, kRegistryBefore166},
+      {63, kRegistryBefore166},   {0, kRegistryBefore166},
   };
   for (const auto& [rustc, registry] : forms) {
     TokenStream out = expand(Macro::contract, "", item, rustc);

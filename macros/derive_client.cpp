@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "macros/derive_spec_fn.hpp"
+#include "macros/fn_attrs.hpp"
 #include "macros/sdk.hpp"
 #include "macros/symbol.hpp"
 #include "toolkit/error.hpp"
@@ -75,8 +76,7 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
   TokenStream sym = short_or_long(crate_path, toolkit::quote("&self.env"),
                                   toolkit::make_str_literal(ident.text, ident.span));
 
-  TokenStream attrs;
-  for (const toolkit::Attribute& a : fn.attrs()) toolkit::append(attrs, toolkit::to_tokens(a));
+  TokenStream attrs = fn_attrs_for(fn.attrs(), FnAttrTarget::EntryPoint);
 
   TokenStream out;
   auto method = [&](TokenStream name, TokenStream output, std::string_view invoke) {
@@ -169,14 +169,15 @@ TokenStream derive_client_type(const TokenStream& crate_path, std::string_view c
   return toolkit::quote(
       "#[doc = $doc]"
       "pub struct $Client<'a> {"
-      "  pub env: $C::Env,"
-      "  pub address: $C::Address,"
+      "  #[allow(missing_docs)] pub env: $C::Env,"
+      "  #[allow(missing_docs)] pub address: $C::Address,"
       "  #[doc(hidden)] set_auths: Option<&'a [$C::xdr::QuorvanAuthorizationEntry]>,"
       "  #[doc(hidden)] mock_auths: Option<&'a [$C::testutils::MockAuth<'a>]>,"
       "  #[doc(hidden)] mock_all_auths: bool,"
       "  #[doc(hidden)] allow_non_root_auth: bool,"
       "}"
       "impl<'a> $Client<'a> {"
+      "  #[allow(missing_docs)]"
       "  pub fn new(env: &$C::Env, address: &$C::Address) -> Self {"
       "    Self {"
       "      env: env.clone(), address: address.clone(), set_auths: None, mock_auths: None,"
@@ -231,7 +232,9 @@ TokenStream derive_client_impl(const TokenStream& crate_path, std::string_view c
   TokenStream methods;
   for (const Fn& fn : fns) toolkit::append(methods, client_methods(crate_path, fn, errors));
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
-  return toolkit::quote("impl<'a> $Client<'a> { $methods }",
+  // A method has the function's documentation; the functions of a trait impl usually have
+  // theirs on the trait only.
+  return toolkit::quote("#[allow(missing_docs)] impl<'a> $Client<'a> { $methods }",
                         {{"Client", toolkit::ident_from_text(client_name)}, {"methods", methods}});
 }
 

@@ -54,14 +54,15 @@ Derived client_impl(std::string_view item, std::string_view client = "C",
 constexpr std::string_view kCounterClient = R"rust(
 #[doc = "CounterClient is a client for calling the contract defined in \"Counter\"."]
 pub struct CounterClient<'a> {
-  pub env: quorvan_sdk::Env,
-  pub address: quorvan_sdk::Address,
+  #[allow(missing_docs)] pub env: quorvan_sdk::Env,
+  #[allow(missing_docs)] pub address: quorvan_sdk::Address,
   #[doc(hidden)] set_auths: Option<&'a [quorvan_sdk::xdr::QuorvanAuthorizationEntry]>,
   #[doc(hidden)] mock_auths: Option<&'a [quorvan_sdk::testutils::MockAuth<'a>]>,
   #[doc(hidden)] mock_all_auths: bool,
   #[doc(hidden)] allow_non_root_auth: bool,
 }
 impl<'a> CounterClient<'a> {
+  #[allow(missing_docs)]
   pub fn new(env: &quorvan_sdk::Env, address: &quorvan_sdk::Address) -> Self {
     Self { env: env.clone(), address: address.clone(), set_auths: None, mock_auths: None,
            mock_all_auths: false, allow_non_root_auth: false, }
@@ -130,7 +131,9 @@ TEST(ClientType, WholeTypeForAContract) {
 
 TEST(ClientType, CratePathNamesTheItemsButNotTheDocumentation) {
   const std::string out = compact(derive_client_type(tokens("crate"), "Contract", "Client"));
-  EXPECT_TRUE(contains(out, "pub env: crate::Env, pub address: crate::Address,"));
+  EXPECT_TRUE(contains(out,
+                       "#[allow(missing_docs)] pub env: crate::Env,"
+                       " #[allow(missing_docs)] pub address: crate::Address,"));
   EXPECT_TRUE(contains(out, "Option<&'a [crate::testutils::MockAuth<'a>]>"));
   EXPECT_TRUE(contains(out, "auths: &'a [crate::xdr::QuorvanAuthorizationEntry]"));
   EXPECT_FALSE(contains(out, "quorvan_sdk::Env,"));
@@ -159,6 +162,7 @@ TEST(ClientType, ClientNamesThatAreNoIdentifiersPanic) {
 
 // The whole impl block for one function, as the compiler receives it.
 constexpr std::string_view kHelloImpl = R"rust(
+#[allow(missing_docs)]
 impl<'a> C<'a> {
   /// Greets.
   pub fn hello(&self, to: &Symbol) -> Vec<Symbol> {
@@ -294,7 +298,7 @@ TEST(ClientImpl, FunctionsFromTraitsAndImplBlocks) {
   };
   for (const Case& c : cases) {
     Derived d = client_impl(c.item);
-    ASSERT_EQ(d.out.size(), 11u) << c.item;  // impl < 'a > C < 'a > { ... }
+    ASSERT_EQ(d.out.size(), 13u) << c.item;  // #[allow(missing_docs)] impl < 'a > C < 'a > { ... }
     std::vector<std::string_view> names;
     const TokenStream& body = d.out.back().stream();
     for (std::size_t i = 0; i + 1 < body.size(); ++i) {
@@ -303,7 +307,8 @@ TEST(ClientImpl, FunctionsFromTraitsAndImplBlocks) {
     EXPECT_EQ(names, c.methods) << c.item;
   }
   // With no functions, an empty block.
-  EXPECT_EQ(compact(client_impl("trait T {}").out), compact("impl<'a> C<'a> {}"));
+  EXPECT_EQ(compact(client_impl("trait T {}").out),
+            compact("#[allow(missing_docs)] impl<'a> C<'a> {}"));
 }
 
 TEST(ClientImpl, BadSymbolNamesLeaveTheirErrorInBothBodies) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "macros/derive_spec_fn.hpp"
+#include "macros/fn_attrs.hpp"
 #include "toolkit/ident.hpp"
 #include "toolkit/parser.hpp"
 #include "toolkit/printer.hpp"
@@ -78,8 +79,7 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
   }
   if (!errors.empty()) return errors;
 
-  TokenStream own_attrs;
-  for (const toolkit::Attribute& a : attrs) toolkit::append(own_attrs, toolkit::to_tokens(a));
+  TokenStream own_attrs = fn_attrs_for(attrs, FnAttrTarget::EntryPoint);
   TokenStream use_trait;
   if (trait_ident != nullptr) use_trait = toolkit::quote("use super::$t;", {{"t", *trait_ident}});
   const std::string note =
@@ -132,11 +132,13 @@ TokenStream derive_contract_function_registration_ctor(const TokenStream& crate_
                                                        const TokenStream& self_type,
                                                        const TokenTree* trait_ident,
                                                        const std::vector<Fn>& fns) {
-  std::vector<TokenStream> names, modules;
+  std::vector<TokenStream> cfgs, names, modules;
   std::string joined;
   for (const Fn& f : fns) {
     if (!names.empty()) joined += ',';
     joined += f.ident().text;
+    // A function that `cfg` switches off has no module to register.
+    cfgs.push_back(fn_attrs_for(f.attrs(), FnAttrTarget::Registration));
     names.push_back({toolkit::make_str_literal(f.ident().text)});
     modules.push_back({module_name(f.ident())});
   }
@@ -157,10 +159,15 @@ TokenStream derive_contract_function_registration_ctor(const TokenStream& crate_
       " #[$C::reexports_for_macros::ctor::ctor]"
       " #[allow(non_snake_case)]"
       " fn $ctor() {"
-      "   $(<$T as $C::testutils::ContractFunctionRegister>::register("
+      "   $($cfg <$T as $C::testutils::ContractFunctionRegister>::register("
       "     $name, #[allow(deprecated)] &$mod::invoke_raw_slice,);)*"
       " }",
-      {{"C", crate_path}, {"ctor", ctor}, {"T", self_type}, {"name", names}, {"mod", modules}});
+      {{"C", crate_path},
+       {"ctor", ctor},
+       {"cfg", cfgs},
+       {"T", self_type},
+       {"name", names},
+       {"mod", modules}});
 }
 
 }  // namespace quorvan::macros

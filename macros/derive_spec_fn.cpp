@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "macros/doc.hpp"
+#include "macros/fn_attrs.hpp"
 #include "macros/map_type.hpp"
 #include "toolkit/ident.hpp"
 #include "toolkit/parser.hpp"
@@ -25,12 +26,6 @@ constexpr std::size_t kMaxParams = 10;
 
 toolkit::CompileError at_param(const FnArg& arg, std::string message) {
   return toolkit::error_over(arg.first(), arg.last(), std::move(message));
-}
-
-TokenStream attrs_tokens(const std::vector<toolkit::Attribute>& attrs) {
-  TokenStream out;
-  for (const toolkit::Attribute& a : attrs) toolkit::append(out, toolkit::to_tokens(a));
-  return out;
 }
 
 }  // namespace
@@ -131,7 +126,7 @@ toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const Tok
   TokenTree spec_fn = toolkit::ident_from_text("spec_xdr_" + ident.text);
   TokenStream len = {toolkit::make_suffixed_int(bytes->size(), "usize")};
   std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  TokenStream own_attrs = attrs_tokens(attrs);
+  TokenStream own_attrs = fn_attrs_for(attrs, FnAttrTarget::SpecEntry);
   TokenStream link_section;
   if (export_) {
     link_section =
@@ -146,6 +141,7 @@ toolkit::Result<TokenStream> derive_fn_spec(const TokenStream& target, const Tok
       " pub static $static: [u8; $n] = $T::$spec_fn();"
       " impl $T {"
       "   #[allow(non_snake_case)]"
+      "   #[allow(missing_docs)]"
       "   $attrs"
       "   pub const fn $spec_fn() -> [u8; $n] { *$bytes }"
       " }",

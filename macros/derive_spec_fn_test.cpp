@@ -117,7 +117,7 @@ TEST(DeriveFnSpec, WorkedExampleTokensAndBytes) {
               "#[doc(hidden)]#[allow(non_snake_case)]#[allow(non_upper_case_globals)]"
               "#[cfg_attr(target_family=\"wasm\",link_section=\"contractspecv0\")]"
               "pubstatic__SPEC_XDR_FN_INCREMENT:[u8;56usize]=Counter::spec_xdr_increment();"
-              "implCounter{#[allow(non_snake_case)]"
+              "implCounter{#[allow(non_snake_case)]#[allow(missing_docs)]"
               "pubconstfnspec_xdr_increment()->[u8;56usize]{*" +
                   lit + "}}")
         << env;
@@ -260,7 +260,8 @@ TEST(DeriveFnSpec, ExportFlagDecidesOnlyTheSectionAttribute) {
               std::string::npos)
         << text;
     EXPECT_NE(
-        text.find("#[allow(non_snake_case)]#[cfg(test)]#[doc=\"Doc\"]pubconstfnspec_xdr_straße()"),
+        text.find("#[allow(non_snake_case)]#[allow(missing_docs)]#[cfg(test)]#[doc=\"Doc\"]"
+                  "pubconstfnspec_xdr_straße()"),
         std::string::npos)
         << text;
     EXPECT_TRUE(decoded(*out) == function("Doc", "straße", {}, {}));

@@ -76,7 +76,7 @@ TEST(DeriveStruct, OutputOrderSpecConversionsPrototype) {
   const std::string text = squeeze(derive(item("pub struct S { a: u32 }")));
   const char* in_order[] = {
       "pub static __SPEC_XDR_TYPE_S",
-      "impl S { pub const fn spec_xdr",
+      "impl S { #[allow(missing_docs)] pub const fn spec_xdr",
       "for S { type Error = quorvan_sdk::ConversionError; fn try_from_val",
       "for quorvan_sdk::Val { type Error = quorvan_sdk::ConversionError; fn",
       "TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScMap> for S",

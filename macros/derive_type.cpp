@@ -70,9 +70,10 @@ std::string spec_static_name(std::string_view type_name) {
 TokenStream spec_tokens(const TokenTree& ident, std::span<const std::uint8_t> bytes) {
   std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return toolkit::quote(
+      "#[allow(missing_docs)]"
       "#[cfg_attr(target_family = $wasm, link_section = $section)]"
       "pub static $spec: [u8; $len] = $T::spec_xdr();"
-      "impl $T { pub const fn spec_xdr() -> [u8; $len] { *$bytes } }",
+      "impl $T { #[allow(missing_docs)] pub const fn spec_xdr() -> [u8; $len] { *$bytes } }",
       {
           {"wasm", toolkit::make_str_literal("wasm")},
           {"section", toolkit::make_str_literal("contractspecv0")},

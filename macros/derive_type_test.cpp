@@ -38,9 +38,10 @@ TEST(SpecTokens, StaticAndConstFunctionOfTheSameLength) {
   std::vector<std::uint8_t> bytes = {0, 1, 'a', 0xff};
   auto out = spec_tokens(it.ident, bytes);
   EXPECT_EQ(squeeze(out),
-            squeeze("#[cfg_attr(target_family = \"wasm\", link_section = \"contractspecv0\")]"
+            squeeze("#[allow(missing_docs)]"
+                    "#[cfg_attr(target_family = \"wasm\", link_section = \"contractspecv0\")]"
                     "pub static __SPEC_XDR_TYPE_CONFIG: [u8; 4usize] = Config::spec_xdr();"
-                    "impl Config { pub const fn spec_xdr() -> [u8; 4usize] {"
+                    "impl Config { #[allow(missing_docs)] pub const fn spec_xdr() -> [u8; 4usize] {"
                     " *b\"\\x00\\x01a\\xff\" } }"));
   EXPECT_EQ(byte_string(out), std::string("\0\1a\xff", 4));
   // The type's name keeps its own span; everything else is the call site's.

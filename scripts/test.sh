@@ -48,6 +48,16 @@ env CARGO=/usr/bin/cargo RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc \
 step "Nothing changed, nothing rebuilt: a fresh clone, a detached HEAD, no packed-refs, a packed branch, a worktree, no .git"
 tests/no_rebuild/check.sh
 
+# The workspace runs above build the attributes crate with its feature off.
+step "Attributes of contract functions: tests/attrs with its feature on (both compilers), and for WebAssembly off and on"
+cargo test -p quorvan_attrs_tests --features extra --locked --target-dir target/stable
+debian_cargo test -p quorvan_attrs_tests --features extra
+"$root/tests/wasm/attrs.sh"
+
+step "Clippy of the sample contract and the attributes crate (rust-version 1.63): no warning"
+cargo clippy -p counter -p quorvan_attrs_tests --all-targets --locked --target-dir target/clippy -- -D warnings
+cargo clippy -p quorvan_attrs_tests --features extra --all-targets --locked --target-dir target/clippy -- -D warnings
+
 step "Bridge splicing of macro fragments (benchmark crate's tests)"
 (cd bench/bridge && cargo test --locked --target-dir ../../target/bench-bridge)
 
