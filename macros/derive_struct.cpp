@@ -49,43 +49,46 @@ void field_step(const toolkit::Field& field, std::size_t i, FieldParts& out,
 constexpr std::string_view kConversions = R"(
 impl $C::TryFromVal<$C::Env, $C::Val> for $T {
     type Error = $C::ConversionError;
-    fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$C::Val) -> ::core::result::Result<Self,
+        $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, Val, MapObject};
         const KEYS: [&'static str; $n] = [$($name),*];
         let mut vals: [Val; $n] = [Val::VOID.to_val(); $n];
-        let map: MapObject = val.try_into().map_err(|_| ConversionError)?;
+        let map: MapObject = ::core::convert::TryInto::try_into(val).map_err(|_| ConversionError)?;
         env.map_unpack_to_slice(map, &KEYS, &mut vals).map_err(|_| ConversionError)?;
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             $($field: vals[$i].try_into_val(env).map_err(|_| $C::ConversionError)?,)*
         })
     }
 }
 impl $C::TryFromVal<$C::Env, $T> for $C::Val {
     type Error = $C::ConversionError;
-    fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$T) -> ::core::result::Result<Self, $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, Val};
         const KEYS: [&'static str; $n] = [$($name),*];
         let vals: [Val; $n] = [
             $((&val.$field).try_into_val(env).map_err(|_| ConversionError)?),*
         ];
-        Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_| ConversionError)?.into())
+        ::core::result::Result::Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_|
+            ConversionError)?.into())
     }
 }
 impl $C::TryFromVal<$C::Env, $C::xdr::ScMap> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScMap) -> Result<Self, $C::xdr::Error> {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScMap) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
         use $C::xdr::Validate;
         use $C::TryIntoVal;
         let map = val;
         if map.len() != $n {
-            return Err($C::xdr::Error::Invalid);
+            return ::core::result::Result::Err($C::xdr::Error::Invalid);
         }
         map.validate()?;
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             $($field: {
                 let key: $C::xdr::ScVal = $C::xdr::ScSymbol(
-                    $name.try_into().map_err(|_| $C::xdr::Error::Invalid)?
+                    ::core::convert::TryInto::try_into($name).map_err(|_| $C::xdr::Error::Invalid)?
                 )
                 .into();
                 let idx = map
@@ -101,27 +104,29 @@ impl $C::TryFromVal<$C::Env, $C::xdr::ScMap> for $T {
 impl $C::TryFromVal<$C::Env, $C::xdr::ScVal> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> Result<Self, $C::xdr::Error> {
-        if let $C::xdr::ScVal::Map(Some(map)) = val {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
+        if let $C::xdr::ScVal::Map(::core::option::Option::Some(map)) = val {
             <_ as $C::TryFromVal<_, _>>::try_from_val(env, map)
         } else {
-            Err($C::xdr::Error::Invalid)
+            ::core::result::Result::Err($C::xdr::Error::Invalid)
         }
     }
 }
-impl TryFrom<&$T> for $C::xdr::ScMap {
+impl ::core::convert::TryFrom<&$T> for $C::xdr::ScMap {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
+    fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {
         extern crate alloc;
         use $C::TryFromVal;
         $C::xdr::ScMap::sorted_from(alloc::vec![
             $($C::xdr::ScMapEntry {
                 key: $C::xdr::ScSymbol(
-                    $name.try_into().map_err(|_| $C::xdr::Error::Invalid)?
+                    ::core::convert::TryInto::try_into($name).map_err(|_| $C::xdr::Error::Invalid)?
                 )
                 .into(),
-                val: (&val.$field).try_into().map_err(|_| $C::xdr::Error::Invalid)?,
+                val: ::core::convert::TryInto::try_into(&val.$field).map_err(|_|
+                    $C::xdr::Error::Invalid)?,
             },)*
         ])
     }

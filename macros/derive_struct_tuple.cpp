@@ -18,12 +18,13 @@ constexpr std::string_view kTupleConversions = R"(
 impl $C::TryFromVal<$C::Env, $C::Val> for $T {
     type Error = $C::ConversionError;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$C::Val) -> ::core::result::Result<Self,
+        $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, VecObject, Val};
-        let vec: VecObject = (*val).try_into().map_err(|_| ConversionError)?;
+        let vec: VecObject = ::core::convert::TryInto::try_into(*val).map_err(|_| ConversionError)?;
         let mut vals: [Val; $n] = [Val::VOID.to_val(); $n];
         env.vec_unpack_to_slice(vec, &mut vals).map_err(|_| ConversionError)?;
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             $($i: vals[$i].try_into_val(env).map_err(|_| ConversionError)?),*
         })
     }
@@ -31,25 +32,27 @@ impl $C::TryFromVal<$C::Env, $C::Val> for $T {
 impl $C::TryFromVal<$C::Env, $T> for $C::Val {
     type Error = $C::ConversionError;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$T) -> ::core::result::Result<Self, $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, Val};
         let vals: [Val; $n] = [
             $((&val.$i).try_into_val(env).map_err(|_| ConversionError)?),*
         ];
-        Ok(env.vec_new_from_slice(&vals).map_err(|_| ConversionError)?.into())
+        ::core::result::Result::Ok(env.vec_new_from_slice(&vals).map_err(|_|
+            ConversionError)?.into())
     }
 }
 impl $C::TryFromVal<$C::Env, $C::xdr::ScVec> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVec) -> Result<Self, $C::xdr::Error> {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVec) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
         use $C::xdr::Validate;
         use $C::TryIntoVal;
         let vec = val;
         if vec.len() != $n {
-            return Err($C::xdr::Error::Invalid);
+            return ::core::result::Result::Err($C::xdr::Error::Invalid);
         }
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             $($i: {
                 let rv: $C::Val =
                     (&vec[$i].clone()).try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?;
@@ -61,23 +64,24 @@ impl $C::TryFromVal<$C::Env, $C::xdr::ScVec> for $T {
 impl $C::TryFromVal<$C::Env, $C::xdr::ScVal> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> Result<Self, $C::xdr::Error> {
-        if let $C::xdr::ScVal::Vec(Some(vec)) = val {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
+        if let $C::xdr::ScVal::Vec(::core::option::Option::Some(vec)) = val {
             <_ as $C::TryFromVal<_, _>>::try_from_val(env, vec)
         } else {
-            Err($C::xdr::Error::Invalid)
+            ::core::result::Result::Err($C::xdr::Error::Invalid)
         }
     }
 }
-impl TryFrom<&$T> for $C::xdr::ScVec {
+impl ::core::convert::TryFrom<&$T> for $C::xdr::ScVec {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
+    fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {
         extern crate alloc;
         use $C::TryFromVal;
-        Ok($C::xdr::ScVec(alloc::vec![
-            $((&val.$i).try_into().map_err(|_| $C::xdr::Error::Invalid)?,)*
-        ].try_into()?))
+        ::core::result::Result::Ok($C::xdr::ScVec(::core::convert::TryInto::try_into(alloc::vec![
+            $(::core::convert::TryInto::try_into(&val.$i).map_err(|_| $C::xdr::Error::Invalid)?,)*
+        ])?))
     }
 }
 )";

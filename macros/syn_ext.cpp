@@ -61,8 +61,9 @@ TokenStream Fn::try_output(const TokenStream& crate_path) const {
   }
   if (err.empty()) err = toolkit::quote("$C::Error", {{"C", crate_path}});
   return toolkit::quote(
-      "Result<Result<$ok, <$ok as $C::TryFromVal<$C::Env, $C::Val>>::Error>, "
-      "Result<$err, $C::InvokeError>>",
+      "::core::result::Result<::core::result::Result<$ok, <$ok as $C::TryFromVal<$C::Env,"
+      "    $C::Val>>::Error>, "
+      "::core::result::Result<$err, $C::InvokeError>>",
       {{"ok", ok}, {"err", err}, {"C", crate_path}});
 }
 
