@@ -61,7 +61,10 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
   for (std::size_t i = first_spec_param(env_param(inputs)); i < inputs.size(); ++i) {
     auto name = fn_arg_ident(inputs[i]);
     if (name) {
-      args.push_back({*name});
+      // At the parameter's type as written: a type without the conversion is
+      // reported there.
+      args.push_back(toolkit::quote("$a.into_val(&self.env)", {{"a", *name}},
+                                    toolkit::located_at(inputs[i].ty.first())));
     } else {
       for (auto& e : name.errors()) errors.push_back(std::move(e));
     }
@@ -77,6 +80,14 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
 
   TokenStream attrs;
   for (const toolkit::Attribute& a : fn.attrs()) toolkit::append(attrs, toolkit::to_tokens(a));
+
+  // The call converts the result: it stands at the result's type as written
+  // (the success type of a declared `Result`).
+  toolkit::SpanId result_at = toolkit::kCallSite;
+  if (const std::optional<toolkit::Type>& declared = fn.declared_output()) {
+    auto unpacked = unpack_result(*declared);
+    result_at = toolkit::located_at(unpacked ? unpacked->first.first() : declared->first());
+  }
 
   TokenStream out;
   auto method = [&](TokenStream name, TokenStream output, std::string_view invoke) {
@@ -99,7 +110,7 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
         "  }"
         "  use $C::{IntoVal, FromVal};"
         "  let res = self.env.$invoke(&self.address, &$sym,"
-        "      $C::vec![&self.env, $($args.into_val(&self.env)),*],);"
+        "      $C::vec![&self.env, $($args),*],);"
         "  if let ::core::option::Option::Some(old_auth_manager) = old_auth_manager {"
         "    self.env.host().set_auth_manager(old_auth_manager).unwrap();"
         "  }"
@@ -111,7 +122,7 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
             {"params", params},
             {"output", std::move(output)},
             {"C", crate_path},
-            {"invoke", toolkit::make_ident(invoke)},
+            {"invoke", toolkit::make_ident(invoke, result_at)},
             {"sym", sym},
             {"args", args},
         });

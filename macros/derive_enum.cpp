@@ -105,16 +105,22 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
 
   const std::size_t n = fields.fields.size();
   std::vector<TokenStream> values, rvs;
+  // Each value's conversions, at the place of its type as written.
+  std::vector<TokenStream> next_vals, to_vals, from_rvs;
   values.reserve(n);
   rvs.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     values.push_back({toolkit::make_ident("value" + std::to_string(k))});
     rvs.push_back({toolkit::make_ident("rv" + std::to_string(k))});
+    const toolkit::QuoteVars at_vars = {
+        {"C", in.crate_path}, {"value", values.back()}, {"rv", rvs.back()}};
+    const toolkit::SpanId at = toolkit::located_at(fields.fields[k].ty.first());
+    next_vals.push_back(
+        quote("iter.next().ok_or($C::ConversionError)??.try_into_val(env)?", at_vars, at));
+    to_vals.push_back(quote("$value.try_into_val(env)?,", at_vars, at));
+    from_rvs.push_back(
+        quote("$rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?,", at_vars, at));
   }
-  // Pieces that repeat once per field without naming it.
-  const std::vector<TokenStream> next_vals(
-      n,
-      quote("iter.next().ok_or($C::ConversionError)??.try_into_val(env)?", {{"C", in.crate_path}}));
   const std::vector<TokenStream> val_types(n, quote("$C::Val", {{"C", in.crate_path}}));
 
   const toolkit::QuoteVars vars = {
@@ -126,7 +132,9 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
       {"n", toolkit::make_suffixed_int(n, "usize")},
       {"value", std::move(values)},
       {"rv", std::move(rvs)},
-      {"next_val", next_vals},
+      {"next_val", std::move(next_vals)},
+      {"to_val", std::move(to_vals)},
+      {"from_rv", std::move(from_rvs)},
       {"val_ty", val_types},
   };
   CaseParts parts;
@@ -143,7 +151,7 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
   parts.host_encode = quote(
       "$T::$V($(ref $value,)*) => {"
       "  let tup: ($C::Val, $($val_ty,)*) ="
-      "      ($C::Symbol::try_from_val(env, &$name)?.to_val(), $($value.try_into_val(env)?,)*);"
+      "      ($C::Symbol::try_from_val(env, &$name)?.to_val(), $($to_val)*);"
       "  tup.try_into_val(env).map_err(::core::convert::Into::into)"
       "}",
       vars);
@@ -152,7 +160,7 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
       "  if iter.len() > $n { return ::core::result::Result::Err($C::xdr::Error::Invalid); }"
       "  $(let $rv: $C::Val = iter.next().ok_or($C::xdr::Error::Invalid)?"
       "      .try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?;)*"
-      "  Self::$V($($rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?,)*)"
+      "  Self::$V($($from_rv)*)"
       "}",
       vars);
   parts.xdr_encode = quote(

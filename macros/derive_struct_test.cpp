@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "macros/derive_type.hpp"
 #include "macros/type_test_support.hpp"
 #include "toolkit/printer.hpp"
@@ -163,6 +166,43 @@ impl ::core::convert::TryFrom<S> for ::c::xdr::ScMap { type Error = ::c::xdr::Er
 impl ::core::convert::TryFrom<&S> for ::c::xdr::ScVal { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: &S) -> ::core::result::Result<Self, ::c::xdr::Error> { ::core::result::Result::Ok(::c::xdr::ScVal::Map(::core::option::Option::Some(::core::convert::TryInto::try_into(val)?))) } }
 impl ::core::convert::TryFrom<S> for ::c::xdr::ScVal { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: S) -> ::core::result::Result<Self, ::c::xdr::Error> { ::core::convert::TryInto::try_into(&val) } }
 )"));
+}
+
+// Spans of the identifiers `names` in `out`, depth first.
+void spans_of(const toolkit::TokenStream& out, std::initializer_list<std::string_view> names,
+              std::vector<toolkit::SpanId>& spans) {
+  for (const toolkit::TokenTree& t : out) {
+    if (t.is_group()) {
+      spans_of(t.stream(), names, spans);
+    } else if (t.kind == toolkit::TokenKind::Ident) {
+      for (std::string_view n : names) {
+        if (t.text == n) spans.push_back(t.span);
+      }
+    }
+  }
+}
+
+// A field's four conversions (host and XDR, both ways) stand at its type as
+// written, with the call site's resolution: the compiler reports a type
+// without them there. Nothing else does.
+TEST(DeriveStruct, FieldConversionsStandAtTheFieldTypes) {
+  toolkit::TypeItem it = item("pub struct S { b: Vec<u32>, a: u32 }");
+  const toolkit::SpanId at_b = toolkit::located_at(it.fields.fields[0].ty.first());
+  const toolkit::SpanId at_a = toolkit::located_at(it.fields.fields[1].ty.first());
+  ASSERT_NE(at_a, at_b);
+  ASSERT_NE(at_a, toolkit::kCallSite);
+  std::vector<toolkit::SpanId> spans;
+  spans_of(derive(it), {"try_into_val", "try_into", "map_err"}, spans);
+  std::size_t on_a = 0, on_b = 0, located_elsewhere = 0;
+  for (toolkit::SpanId s : spans) {
+    if (s == at_a) ++on_a;
+    else if (s == at_b) ++on_b;
+    else if (s & toolkit::kLocatedAt) ++located_elsewhere;
+  }
+  // Each field: `try_into_val` three times, `try_into` once, each with its `map_err`.
+  EXPECT_EQ(on_a, 8u);
+  EXPECT_EQ(on_b, 8u);
+  EXPECT_EQ(located_elsewhere, 0u);
 }
 
 TEST(DeriveStruct, NoFields) {

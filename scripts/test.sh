@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests (plain and under ASan + UBSan), the Rust
-# crates that use the macros (with rustup's stable Rust and Debian's 1.63),
+# crates that use the macros (with rustup's stable Rust and Debian's 1.63; an
+# edition-2018 crate and a no_std crate among them),
 # the compile-fail tests, the WebAssembly builds with their section checks,
 # and the import of the sample contract's module.
 set -euo pipefail
@@ -44,6 +45,9 @@ step "Bridge splicing of macro fragments (benchmark crate's tests)"
 
 step "WebAssembly contracts (the check contract and the sample contract): exports and custom sections"
 "$root/tests/wasm/check.sh"
+
+step "A no_std contract crate for WebAssembly (Debian's Rust 1.63), with no warning"
+"$root/tests/no_std/wasm.sh"
 
 # check.sh left the sample contract's module where examples/counter_import
 # imports it from.
