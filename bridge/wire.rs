@@ -196,6 +196,9 @@ impl<'a> Reader<'a> {
     }
 }
 
+/// Marks an output span id as located at the input token of the other bits.
+const LOCATED_AT: u64 = 1 << 31;
+
 struct Spans<'a> {
     inputs: &'a Inputs,
     call_site: Option<Span>,
@@ -203,6 +206,12 @@ struct Spans<'a> {
 
 impl<'a> Spans<'a> {
     fn get(&mut self, id: u64) -> WireResult<Span> {
+        // The call site's resolution at an input token's location: names in
+        // such tokens resolve as the macro's own, errors stand at the token.
+        if id & LOCATED_AT != 0 {
+            let at = self.get(id & !LOCATED_AT)?;
+            return Ok(Span::call_site().located_at(at));
+        }
         if id == 0 {
             return Ok(*self.call_site.get_or_insert_with(Span::call_site));
         }

@@ -58,8 +58,8 @@ mod __counter_fn_set_registry {
   pub(crate) fn register(name: &'static str, func: &'static F) {
     FUNCS.lock().unwrap().insert(name, func);
   }
-  pub(crate) fn call(name: &str, env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> Option<quorvan_sdk::Val> {
-    let fopt: Option<&'static F> = FUNCS.lock().unwrap().get(name).map(|f| f.clone());
+  pub(crate) fn call(name: &str, env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> ::core::option::Option<quorvan_sdk::Val> {
+    let fopt: ::core::option::Option<&'static F> = FUNCS.lock().unwrap().get(name).map(|f| f.clone());
     fopt.map(|f| f(env, args))
   }
 }
@@ -72,12 +72,12 @@ mod __counter_fn_set_registry {
   use std::sync::Mutex;
   use std::collections::BTreeMap;
   pub(crate) type F = quorvan_sdk::testutils::ContractFunctionF;
-  static FUNCS: Mutex<Option<BTreeMap<&'static str, &'static F>>> = Mutex::new(None);
+  static FUNCS: Mutex<::core::option::Option<BTreeMap<&'static str, &'static F>>> = Mutex::new(::core::option::Option::None);
   pub(crate) fn register(name: &'static str, func: &'static F) {
     FUNCS.lock().unwrap().get_or_insert_with(BTreeMap::new).insert(name, func);
   }
-  pub(crate) fn call(name: &str, env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> Option<quorvan_sdk::Val> {
-    let fopt: Option<&'static F> =
+  pub(crate) fn call(name: &str, env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> ::core::option::Option<quorvan_sdk::Val> {
+    let fopt: ::core::option::Option<&'static F> =
         FUNCS.lock().unwrap().as_ref().and_then(|m| m.get(name)).map(|f| f.clone());
     fopt.map(|f| f(env, args))
   }
@@ -92,7 +92,7 @@ impl quorvan_sdk::testutils::ContractFunctionRegister for Counter {
 }
 #[doc(hidden)]
 impl quorvan_sdk::testutils::ContractFunctionSet for Counter {
-  fn call(&self, func: &str, env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> Option<quorvan_sdk::Val> {
+  fn call(&self, func: &str, env: quorvan_sdk::Env, args: &[quorvan_sdk::Val]) -> ::core::option::Option<quorvan_sdk::Val> {
     __counter_fn_set_registry::call(func, env, args)
   }
 }
@@ -295,7 +295,7 @@ TEST(RustcVersion, TheCEntryExpandsForTheCompilerItIsGiven) {
     return at == std::string::npos ? text : text.substr(at, text.find(';', at) - at);
   };
   EXPECT_EQ(registry_static(63),
-            "staticFUNCS:Mutex<Option<BTreeMap<&'staticstr,&'staticF>>>=Mutex::new(None)");
+            "staticFUNCS:Mutex<::core::option::Option<BTreeMap<&'staticstr,&'staticF>>>=Mutex::new(::core::option::Option::None)");
   EXPECT_EQ(registry_static(66),
             "staticFUNCS:Mutex<BTreeMap<&'staticstr,&'staticF>>=Mutex::new(BTreeMap::new())");
   EXPECT_EQ(registry_static(kRustcLatest), registry_static(66));

@@ -62,7 +62,10 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
   for (std::size_t i = first_spec_param(env_param(inputs)); i < inputs.size(); ++i) {
     auto name = fn_arg_ident(inputs[i]);
     if (name) {
-      args.push_back({*name});
+      // At the parameter's type as written: a type without the conversion is
+      // reported there.
+      args.push_back(toolkit::quote("$a.into_val(&self.env)", {{"a", *name}},
+                                    toolkit::located_at(inputs[i].ty.first())));
     } else {
       for (auto& e : name.errors()) errors.push_back(std::move(e));
     }
@@ -78,18 +81,28 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
 
   TokenStream attrs = fn_attrs_for(fn.attrs(), FnAttrTarget::EntryPoint);
 
+  // The call converts the result: it stands at the result's type as written
+  // (the success type of a declared `Result`).
+  toolkit::SpanId result_at = toolkit::kCallSite;
+  if (const std::optional<toolkit::Type>& declared = fn.declared_output()) {
+    auto unpacked = unpack_result(*declared);
+    result_at = toolkit::located_at(unpacked ? unpacked->first.first() : declared->first());
+  }
+
   TokenStream out;
   auto method = [&](TokenStream name, TokenStream output, std::string_view invoke) {
     toolkit::quote_into(
         out,
         "$attrs "
         "pub fn $name(&self, $($params),*) -> $output {"
-        "  use core::ops::Not;"
+        "  use ::core::ops::Not;"
         "  let old_auth_manager = self.env.in_contract().not()"
         "      .then(|| self.env.host().snapshot_auth_manager().unwrap());"
         "  {"
-        "    if let Some(set_auths) = self.set_auths { self.env.set_auths(set_auths); }"
-        "    if let Some(mock_auths) = self.mock_auths { self.env.mock_auths(mock_auths); }"
+        "    if let ::core::option::Option::Some(set_auths) = self.set_auths {"
+        "        self.env.set_auths(set_auths); }"
+        "    if let ::core::option::Option::Some(mock_auths) = self.mock_auths {"
+        "        self.env.mock_auths(mock_auths); }"
         "    if self.mock_all_auths {"
         "      if self.allow_non_root_auth { self.env.mock_all_auths_allowing_non_root_auth(); }"
         "      else { self.env.mock_all_auths(); }"
@@ -97,8 +110,8 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
         "  }"
         "  use $C::{IntoVal, FromVal};"
         "  let res = self.env.$invoke(&self.address, &$sym,"
-        "      $C::vec![&self.env, $($args.into_val(&self.env)),*],);"
-        "  if let Some(old_auth_manager) = old_auth_manager {"
+        "      $C::vec![&self.env, $($args),*],);"
+        "  if let ::core::option::Option::Some(old_auth_manager) = old_auth_manager {"
         "    self.env.host().set_auth_manager(old_auth_manager).unwrap();"
         "  }"
         "  res"
@@ -109,7 +122,7 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
             {"params", params},
             {"output", std::move(output)},
             {"C", crate_path},
-            {"invoke", toolkit::make_ident(invoke)},
+            {"invoke", toolkit::make_ident(invoke, result_at)},
             {"sym", sym},
             {"args", args},
         });
@@ -171,8 +184,9 @@ TokenStream derive_client_type(const TokenStream& crate_path, std::string_view c
       "pub struct $Client<'a> {"
       "  #[allow(missing_docs)] pub env: $C::Env,"
       "  #[allow(missing_docs)] pub address: $C::Address,"
-      "  #[doc(hidden)] set_auths: Option<&'a [$C::xdr::QuorvanAuthorizationEntry]>,"
-      "  #[doc(hidden)] mock_auths: Option<&'a [$C::testutils::MockAuth<'a>]>,"
+      "  #[doc(hidden)] set_auths: ::core::option::Option<&'a"
+      "      [$C::xdr::QuorvanAuthorizationEntry]>,"
+      "  #[doc(hidden)] mock_auths: ::core::option::Option<&'a [$C::testutils::MockAuth<'a>]>,"
       "  #[doc(hidden)] mock_all_auths: bool,"
       "  #[doc(hidden)] allow_non_root_auth: bool,"
       "}"
@@ -180,14 +194,16 @@ TokenStream derive_client_type(const TokenStream& crate_path, std::string_view c
       "  #[allow(missing_docs)]"
       "  pub fn new(env: &$C::Env, address: &$C::Address) -> Self {"
       "    Self {"
-      "      env: env.clone(), address: address.clone(), set_auths: None, mock_auths: None,"
+      "      env: env.clone(), address: address.clone(), set_auths: ::core::option::Option::None,"
+      "          mock_auths: ::core::option::Option::None,"
       "      mock_all_auths: false, allow_non_root_auth: false,"
       "    }"
       "  }"
       "  $set_auths_doc"
       "  pub fn set_auths(&self, auths: &'a [$C::xdr::QuorvanAuthorizationEntry]) -> Self {"
       "    Self {"
-      "      env: self.env.clone(), address: self.address.clone(), set_auths: Some(auths),"
+      "      env: self.env.clone(), address: self.address.clone(), set_auths:"
+      "          ::core::option::Option::Some(auths),"
       "      mock_auths: self.mock_auths.clone(), mock_all_auths: false,"
       "      allow_non_root_auth: false,"
       "    }"
@@ -196,22 +212,27 @@ TokenStream derive_client_type(const TokenStream& crate_path, std::string_view c
       "  pub fn mock_auths(&self, mock_auths: &'a [$C::testutils::MockAuth<'a>]) -> Self {"
       "    Self {"
       "      env: self.env.clone(), address: self.address.clone(),"
-      "      set_auths: self.set_auths.clone(), mock_auths: Some(mock_auths),"
+      "      set_auths: self.set_auths.clone(), mock_auths:"
+      "          ::core::option::Option::Some(mock_auths),"
       "      mock_all_auths: false, allow_non_root_auth: false,"
       "    }"
       "  }"
       "  $mock_all_auths_doc"
       "  pub fn mock_all_auths(&self) -> Self {"
       "    Self {"
-      "      env: self.env.clone(), address: self.address.clone(), set_auths: None,"
-      "      mock_auths: None, mock_all_auths: true, allow_non_root_auth: false,"
+      "      env: self.env.clone(), address: self.address.clone(), set_auths:"
+      "          ::core::option::Option::None,"
+      "      mock_auths: ::core::option::Option::None, mock_all_auths: true, allow_non_root_auth:"
+      "          false,"
       "    }"
       "  }"
       "  $non_root_doc"
       "  pub fn mock_all_auths_allowing_non_root_auth(&self) -> Self {"
       "    Self {"
-      "      env: self.env.clone(), address: self.address.clone(), set_auths: None,"
-      "      mock_auths: None, mock_all_auths: true, allow_non_root_auth: true,"
+      "      env: self.env.clone(), address: self.address.clone(), set_auths:"
+      "          ::core::option::Option::None,"
+      "      mock_auths: ::core::option::Option::None, mock_all_auths: true, allow_non_root_auth:"
+      "          true,"
       "    }"
       "  }"
       "}",

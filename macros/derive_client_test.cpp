@@ -56,15 +56,15 @@ constexpr std::string_view kCounterClient = R"rust(
 pub struct CounterClient<'a> {
   #[allow(missing_docs)] pub env: quorvan_sdk::Env,
   #[allow(missing_docs)] pub address: quorvan_sdk::Address,
-  #[doc(hidden)] set_auths: Option<&'a [quorvan_sdk::xdr::QuorvanAuthorizationEntry]>,
-  #[doc(hidden)] mock_auths: Option<&'a [quorvan_sdk::testutils::MockAuth<'a>]>,
+  #[doc(hidden)] set_auths: ::core::option::Option<&'a [quorvan_sdk::xdr::QuorvanAuthorizationEntry]>,
+  #[doc(hidden)] mock_auths: ::core::option::Option<&'a [quorvan_sdk::testutils::MockAuth<'a>]>,
   #[doc(hidden)] mock_all_auths: bool,
   #[doc(hidden)] allow_non_root_auth: bool,
 }
 impl<'a> CounterClient<'a> {
   #[allow(missing_docs)]
   pub fn new(env: &quorvan_sdk::Env, address: &quorvan_sdk::Address) -> Self {
-    Self { env: env.clone(), address: address.clone(), set_auths: None, mock_auths: None,
+    Self { env: env.clone(), address: address.clone(), set_auths: ::core::option::Option::None, mock_auths: ::core::option::Option::None,
            mock_all_auths: false, allow_non_root_auth: false, }
   }
   #[doc = r" Set authorizations in the environment which will be consumed by"]
@@ -76,7 +76,7 @@ impl<'a> CounterClient<'a> {
   #[doc = r""]
   #[doc = r" See `quorvan_sdk::Env::set_auths` for more details and examples."]
   pub fn set_auths(&self, auths: &'a [quorvan_sdk::xdr::QuorvanAuthorizationEntry]) -> Self {
-    Self { env: self.env.clone(), address: self.address.clone(), set_auths: Some(auths),
+    Self { env: self.env.clone(), address: self.address.clone(), set_auths: ::core::option::Option::Some(auths),
            mock_auths: self.mock_auths.clone(), mock_all_auths: false, allow_non_root_auth: false, }
   }
   #[doc = r" Mock authorizations in the environment which will cause matching invokes"]
@@ -86,7 +86,7 @@ impl<'a> CounterClient<'a> {
   #[doc = r" See `quorvan_sdk::Env::set_auths` for more details and examples."]
   pub fn mock_auths(&self, mock_auths: &'a [quorvan_sdk::testutils::MockAuth<'a>]) -> Self {
     Self { env: self.env.clone(), address: self.address.clone(), set_auths: self.set_auths.clone(),
-           mock_auths: Some(mock_auths), mock_all_auths: false, allow_non_root_auth: false, }
+           mock_auths: ::core::option::Option::Some(mock_auths), mock_all_auths: false, allow_non_root_auth: false, }
   }
   #[doc = r" Mock all calls to the `Address::require_auth` and"]
   #[doc = r" `Address::require_auth_for_args` functions in invoked contracts,"]
@@ -95,8 +95,8 @@ impl<'a> CounterClient<'a> {
   #[doc = r" See `quorvan_sdk::Env::mock_all_auths` for more details and"]
   #[doc = r" examples."]
   pub fn mock_all_auths(&self) -> Self {
-    Self { env: self.env.clone(), address: self.address.clone(), set_auths: None,
-           mock_auths: None, mock_all_auths: true, allow_non_root_auth: false, }
+    Self { env: self.env.clone(), address: self.address.clone(), set_auths: ::core::option::Option::None,
+           mock_auths: ::core::option::Option::None, mock_all_auths: true, allow_non_root_auth: false, }
   }
   #[doc = r" A version of `mock_all_auths` that allows authorizations that"]
   #[doc = r" are not present in the root invocation."]
@@ -108,8 +108,8 @@ impl<'a> CounterClient<'a> {
   #[doc = r" See `quorvan_sdk::Env::mock_all_auths_allowing_non_root_auth`"]
   #[doc = r" for more details and examples."]
   pub fn mock_all_auths_allowing_non_root_auth(&self) -> Self {
-    Self { env: self.env.clone(), address: self.address.clone(), set_auths: None,
-           mock_auths: None, mock_all_auths: true, allow_non_root_auth: true, }
+    Self { env: self.env.clone(), address: self.address.clone(), set_auths: ::core::option::Option::None,
+           mock_auths: ::core::option::Option::None, mock_all_auths: true, allow_non_root_auth: true, }
   }
 }
 )rust";
@@ -166,12 +166,12 @@ constexpr std::string_view kHelloImpl = R"rust(
 impl<'a> C<'a> {
   /// Greets.
   pub fn hello(&self, to: &Symbol) -> Vec<Symbol> {
-    use core::ops::Not;
+    use ::core::ops::Not;
     let old_auth_manager = self.env.in_contract().not()
         .then(|| self.env.host().snapshot_auth_manager().unwrap());
     {
-      if let Some(set_auths) = self.set_auths { self.env.set_auths(set_auths); }
-      if let Some(mock_auths) = self.mock_auths { self.env.mock_auths(mock_auths); }
+      if let ::core::option::Option::Some(set_auths) = self.set_auths { self.env.set_auths(set_auths); }
+      if let ::core::option::Option::Some(mock_auths) = self.mock_auths { self.env.mock_auths(mock_auths); }
       if self.mock_all_auths {
         if self.allow_non_root_auth { self.env.mock_all_auths_allowing_non_root_auth(); }
         else { self.env.mock_all_auths(); }
@@ -181,21 +181,21 @@ impl<'a> C<'a> {
     let res = self.env.invoke_contract(&self.address,
         &{ #[allow(deprecated)] const SYMBOL: quorvan_sdk::Symbol = quorvan_sdk::Symbol::short("hello"); SYMBOL },
         quorvan_sdk::vec![&self.env, to.into_val(&self.env)],);
-    if let Some(old_auth_manager) = old_auth_manager {
+    if let ::core::option::Option::Some(old_auth_manager) = old_auth_manager {
       self.env.host().set_auth_manager(old_auth_manager).unwrap();
     }
     res
   }
   /// Greets.
   pub fn try_hello(&self, to: &Symbol)
-      -> Result<Result<Vec<Symbol>, <Vec<Symbol> as quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val>>::Error>,
-                Result<quorvan_sdk::Error, quorvan_sdk::InvokeError>> {
-    use core::ops::Not;
+      -> ::core::result::Result<::core::result::Result<Vec<Symbol>, <Vec<Symbol> as quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val>>::Error>,
+                ::core::result::Result<quorvan_sdk::Error, quorvan_sdk::InvokeError>> {
+    use ::core::ops::Not;
     let old_auth_manager = self.env.in_contract().not()
         .then(|| self.env.host().snapshot_auth_manager().unwrap());
     {
-      if let Some(set_auths) = self.set_auths { self.env.set_auths(set_auths); }
-      if let Some(mock_auths) = self.mock_auths { self.env.mock_auths(mock_auths); }
+      if let ::core::option::Option::Some(set_auths) = self.set_auths { self.env.set_auths(set_auths); }
+      if let ::core::option::Option::Some(mock_auths) = self.mock_auths { self.env.mock_auths(mock_auths); }
       if self.mock_all_auths {
         if self.allow_non_root_auth { self.env.mock_all_auths_allowing_non_root_auth(); }
         else { self.env.mock_all_auths(); }
@@ -205,7 +205,7 @@ impl<'a> C<'a> {
     let res = self.env.try_invoke_contract(&self.address,
         &{ #[allow(deprecated)] const SYMBOL: quorvan_sdk::Symbol = quorvan_sdk::Symbol::short("hello"); SYMBOL },
         quorvan_sdk::vec![&self.env, to.into_val(&self.env)],);
-    if let Some(old_auth_manager) = old_auth_manager {
+    if let ::core::option::Option::Some(old_auth_manager) = old_auth_manager {
       self.env.host().set_auth_manager(old_auth_manager).unwrap();
     }
     res
@@ -244,12 +244,13 @@ TEST(ClientImpl, ParametersResultsAndNames) {
       // Results: unpacked for the plain method, nested for `try_`.
       {"fn f() -> Result<u32, MyError>",
        {"pub fn f(&self,) -> u32 {",
-        "pub fn try_f(&self,) -> Result<Result<u32, <u32 as "
+        "pub fn try_f(&self,) -> ::core::result::Result<::core::result::Result<u32, <u32 as "
         "quorvan_sdk::TryFromVal<quorvan_sdk::Env, "
-        "quorvan_sdk::Val>>::Error>, Result<MyError, quorvan_sdk::InvokeError>> {"}},
+        "quorvan_sdk::Val>>::Error>, ::core::result::Result<MyError, quorvan_sdk::InvokeError>>"
+        " {"}},
       {"fn f() -> Result<u32>",
        {"pub fn f(&self,) -> Result<u32> {", "<Result<u32> as quorvan_sdk::TryFromVal",
-        "Result<quorvan_sdk::Error, quorvan_sdk::InvokeError>>"}},
+        "::core::result::Result<quorvan_sdk::Error, quorvan_sdk::InvokeError>>"}},
       // A name longer than a small symbol is made at run time, unchecked.
       {"fn transfer_from()",
        {"&{ quorvan_sdk::Symbol::new(&self.env, \"transfer_from\") }",

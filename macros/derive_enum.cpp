@@ -60,27 +60,28 @@ CaseParts map_empty_variant(const CaseInput& in) {
   parts.name = in.name;
   parts.host_decode = quote(
       "$i => {"
-      "  if iter.len() > 0 { return Err($C::ConversionError); }"
+      "  if iter.len() > 0 { return ::core::result::Result::Err($C::ConversionError); }"
       "  Self::$V"
       "}",
       vars);
   parts.host_encode = quote(
       "$T::$V => {"
       "  let tup: ($C::Val,) = ($C::Symbol::try_from_val(env, &$name)?.to_val(),);"
-      "  tup.try_into_val(env).map_err(Into::into)"
+      "  tup.try_into_val(env).map_err(::core::convert::Into::into)"
       "}",
       vars);
   parts.xdr_decode = quote(
       "$name => {"
-      "  if iter.len() > 0 { return Err($C::xdr::Error::Invalid); }"
+      "  if iter.len() > 0 { return ::core::result::Result::Err($C::xdr::Error::Invalid); }"
       "  Self::$V"
       "}",
       vars);
   parts.xdr_encode = quote(
       "$T::$V => {"
-      "  let symbol = $C::xdr::ScSymbol($name.try_into().map_err(|_| $C::xdr::Error::Invalid)?);"
+      "  let symbol = $C::xdr::ScSymbol(::core::convert::TryInto::try_into($name).map_err(|_|"
+      "      $C::xdr::Error::Invalid)?);"
       "  let val = $C::xdr::ScVal::Symbol(symbol);"
-      "  (val,).try_into().map_err(|_| $C::xdr::Error::Invalid)?"
+      "  ::core::convert::TryInto::try_into((val,)).map_err(|_| $C::xdr::Error::Invalid)?"
       "}",
       vars);
   return parts;
@@ -104,16 +105,22 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
 
   const std::size_t n = fields.fields.size();
   std::vector<TokenStream> values, rvs;
+  // Each value's conversions, at the place of its type as written.
+  std::vector<TokenStream> next_vals, to_vals, from_rvs;
   values.reserve(n);
   rvs.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
     values.push_back({toolkit::make_ident("value" + std::to_string(k))});
     rvs.push_back({toolkit::make_ident("rv" + std::to_string(k))});
+    const toolkit::QuoteVars at_vars = {
+        {"C", in.crate_path}, {"value", values.back()}, {"rv", rvs.back()}};
+    const toolkit::SpanId at = toolkit::located_at(fields.fields[k].ty.first());
+    next_vals.push_back(
+        quote("iter.next().ok_or($C::ConversionError)??.try_into_val(env)?", at_vars, at));
+    to_vals.push_back(quote("$value.try_into_val(env)?,", at_vars, at));
+    from_rvs.push_back(
+        quote("$rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?,", at_vars, at));
   }
-  // Pieces that repeat once per field without naming it.
-  const std::vector<TokenStream> next_vals(
-      n,
-      quote("iter.next().ok_or($C::ConversionError)??.try_into_val(env)?", {{"C", in.crate_path}}));
   const std::vector<TokenStream> val_types(n, quote("$C::Val", {{"C", in.crate_path}}));
 
   const toolkit::QuoteVars vars = {
@@ -125,7 +132,9 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
       {"n", toolkit::make_suffixed_int(n, "usize")},
       {"value", std::move(values)},
       {"rv", std::move(rvs)},
-      {"next_val", next_vals},
+      {"next_val", std::move(next_vals)},
+      {"to_val", std::move(to_vals)},
+      {"from_rv", std::move(from_rvs)},
       {"val_ty", val_types},
   };
   CaseParts parts;
@@ -135,29 +144,31 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
   parts.name = in.name;
   parts.host_decode = quote(
       "$i => {"
-      "  if iter.len() > $n { return Err($C::ConversionError); }"
+      "  if iter.len() > $n { return ::core::result::Result::Err($C::ConversionError); }"
       "  Self::$V($($next_val,)*)"
       "}",
       vars);
   parts.host_encode = quote(
       "$T::$V($(ref $value,)*) => {"
       "  let tup: ($C::Val, $($val_ty,)*) ="
-      "      ($C::Symbol::try_from_val(env, &$name)?.to_val(), $($value.try_into_val(env)?,)*);"
-      "  tup.try_into_val(env).map_err(Into::into)"
+      "      ($C::Symbol::try_from_val(env, &$name)?.to_val(), $($to_val)*);"
+      "  tup.try_into_val(env).map_err(::core::convert::Into::into)"
       "}",
       vars);
   parts.xdr_decode = quote(
       "$name => {"
-      "  if iter.len() > $n { return Err($C::xdr::Error::Invalid); }"
+      "  if iter.len() > $n { return ::core::result::Result::Err($C::xdr::Error::Invalid); }"
       "  $(let $rv: $C::Val = iter.next().ok_or($C::xdr::Error::Invalid)?"
       "      .try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?;)*"
-      "  Self::$V($($rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?,)*)"
+      "  Self::$V($($from_rv)*)"
       "}",
       vars);
   parts.xdr_encode = quote(
       "$T::$V($($value,)*) =>"
-      "  ($C::xdr::ScSymbol($name.try_into().map_err(|_| $C::xdr::Error::Invalid)?), $($value,)*)"
-      "      .try_into().map_err(|_| $C::xdr::Error::Invalid)?",
+      "  ::core::convert::TryInto::try_into(($C::xdr::ScSymbol("
+      "      ::core::convert::TryInto::try_into($name).map_err(|_| $C::xdr::Error::Invalid)?),"
+      "          $($value,)*))"
+      "      .map_err(|_| $C::xdr::Error::Invalid)?",
       vars);
   return parts;
 }
@@ -223,24 +234,27 @@ TokenStream derive_type_enum(const TokenStream& crate_path, const toolkit::Visib
       "impl $C::TryFromVal<$C::Env, $C::Val> for $T {"
       "  type Error = $C::ConversionError;"
       "  #[inline(always)]"
-      "  fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {"
+      "  fn try_from_val(env: &$C::Env, val: &$C::Val) -> ::core::result::Result<Self,"
+      "      $C::ConversionError> {"
       "    use $C::{EnvBase, TryIntoVal, TryFromVal};"
       "    const CASES: &'static [&'static str] = &[$($name),*];"
       "    let vec: $C::Vec<$C::Val> = val.try_into_val(env)?;"
       "    let mut iter = vec.try_iter();"
       "    let discriminant: $C::Symbol = iter.next().ok_or($C::ConversionError)??"
       "        .try_into_val(env).map_err(|_| $C::ConversionError)?;"
-      "    Ok(match u32::from(env.symbol_index_in_strs(discriminant.to_symbol_val(), CASES)?)"
+      "    ::core::result::Result::Ok(match"
+      "        u32::from(env.symbol_index_in_strs(discriminant.to_symbol_val(), CASES)?)"
       "        as usize {"
       "      $($host_decode,)*"
-      "      _ => Err($C::ConversionError {})?,"
+      "      _ => ::core::result::Result::Err($C::ConversionError {})?,"
       "    })"
       "  }"
       "}"
       "impl $C::TryFromVal<$C::Env, $T> for $C::Val {"
       "  type Error = $C::ConversionError;"
       "  #[inline(always)]"
-      "  fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {"
+      "  fn try_from_val(env: &$C::Env, val: &$T) -> ::core::result::Result<Self,"
+      "      $C::ConversionError> {"
       "    use $C::{TryIntoVal, TryFromVal};"
       "    match val {"
       "      $($host_encode,)*"
@@ -250,37 +264,40 @@ TokenStream derive_type_enum(const TokenStream& crate_path, const toolkit::Visib
       "impl $C::TryFromVal<$C::Env, $C::xdr::ScVec> for $T {"
       "  type Error = $C::xdr::Error;"
       "  #[inline(always)]"
-      "  fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVec) -> Result<Self, $C::xdr::Error> {"
+      "  fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVec) -> ::core::result::Result<Self,"
+      "      $C::xdr::Error> {"
       "    use $C::xdr::Validate;"
       "    use $C::TryIntoVal;"
       "    let vec = val;"
       "    let mut iter = vec.iter();"
-      "    let discriminant: $C::xdr::ScSymbol = iter.next().ok_or($C::xdr::Error::Invalid)?"
-      "        .clone().try_into().map_err(|_| $C::xdr::Error::Invalid)?;"
+      "    let discriminant: $C::xdr::ScSymbol = ::core::convert::TryInto::try_into("
+      "        iter.next().ok_or($C::xdr::Error::Invalid)?.clone())"
+      "        .map_err(|_| $C::xdr::Error::Invalid)?;"
       "    let discriminant_name: &str = &discriminant.to_utf8_string()?;"
-      "    Ok(match discriminant_name {"
+      "    ::core::result::Result::Ok(match discriminant_name {"
       "      $($xdr_decode,)*"
-      "      _ => Err($C::xdr::Error::Invalid)?,"
+      "      _ => ::core::result::Result::Err($C::xdr::Error::Invalid)?,"
       "    })"
       "  }"
       "}"
       "impl $C::TryFromVal<$C::Env, $C::xdr::ScVal> for $T {"
       "  type Error = $C::xdr::Error;"
       "  #[inline(always)]"
-      "  fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> Result<Self, $C::xdr::Error> {"
-      "    if let $C::xdr::ScVal::Vec(Some(vec)) = val {"
+      "  fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> ::core::result::Result<Self,"
+      "      $C::xdr::Error> {"
+      "    if let $C::xdr::ScVal::Vec(::core::option::Option::Some(vec)) = val {"
       "      <_ as $C::TryFromVal<_, _>>::try_from_val(env, vec)"
       "    } else {"
-      "      Err($C::xdr::Error::Invalid)"
+      "      ::core::result::Result::Err($C::xdr::Error::Invalid)"
       "    }"
       "  }"
       "}"
-      "impl TryFrom<&$T> for $C::xdr::ScVec {"
+      "impl ::core::convert::TryFrom<&$T> for $C::xdr::ScVec {"
       "  type Error = $C::xdr::Error;"
       "  #[inline(always)]"
-      "  fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {"
+      "  fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {"
       "    extern crate alloc;"
-      "    Ok(match val {"
+      "    ::core::result::Result::Ok(match val {"
       "      $($xdr_encode,)*"
       "    })"
       "  }"

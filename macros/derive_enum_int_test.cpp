@@ -102,22 +102,22 @@ TEST(DeriveEnumInt, PublishedEntryAndTokens) {
   std::string text = squeeze(out);
   const char* pieces[] = {
       "pubstatic__SPEC_XDR_TYPE_LEVEL:[u8;",
-      "const_:()={fnassert_copy(v:Level)->implCopy{v}};"
+      "const_:()={fnassert_copy(v:Level)->impl::core::marker::Copy{v}};"
       "implquorvan_sdk::TryFromVal<quorvan_sdk::Env,quorvan_sdk::Val>forLevel{",
-      "letdiscriminant:u32=val.try_into_val(env)?;Ok(matchdiscriminant{"
+      "letdiscriminant:u32=val.try_into_val(env)?;::core::result::Result::Ok(matchdiscriminant{"
       "1u32=>Self::Low,16u32=>Self::High,1u32=>Self::Same,7u32=>Self::r#Raw,"
-      "_=>Err(quorvan_sdk::ConversionError{})?,})",
-      "Ok(matchval{Level::Low=>1u32.into(),Level::High=>16u32.into(),Level::Same=>1u32.into(),"
+      "_=>::core::result::Result::Err(quorvan_sdk::ConversionError{})?,})",
+      "::core::result::Result::Ok(matchval{Level::Low=>1u32.into(),Level::High=>16u32.into(),Level::Same=>1u32.into(),"
       "Level::r#Raw=>7u32.into(),})",
-      "ifletquorvan_sdk::xdr::ScVal::U32(discriminant)=val{Ok(match*discriminant{"
+      "ifletquorvan_sdk::xdr::ScVal::U32(discriminant)=val{::core::result::Result::Ok(match*discriminant{"
       "1u32=>Self::Low,16u32=>Self::High,1u32=>Self::Same,7u32=>Self::r#Raw,"
-      "_=>Err(quorvan_sdk::xdr::Error::Invalid)?,})}else{Err(quorvan_sdk::xdr::Error::Invalid)}",
-      "implTryInto<quorvan_sdk::xdr::ScVal>for&Level{typeError=quorvan_sdk::xdr::Error;"
-      "#[inline(always)]fntry_into(self)->Result<quorvan_sdk::xdr::ScVal,quorvan_sdk::xdr::Error>"
-      "{Ok((*selfasu32).into())}}"
-      "implTryInto<quorvan_sdk::xdr::ScVal>forLevel{typeError=quorvan_sdk::xdr::Error;"
-      "#[inline(always)]fntry_into(self)->Result<quorvan_sdk::xdr::ScVal,quorvan_sdk::xdr::Error>"
-      "{Ok((selfasu32).into())}}const_:()={",
+      "_=>::core::result::Result::Err(quorvan_sdk::xdr::Error::Invalid)?,})}else{::core::result::Result::Err(quorvan_sdk::xdr::Error::Invalid)}",
+      "impl::core::convert::TryInto<quorvan_sdk::xdr::ScVal>for&Level{typeError=quorvan_sdk::xdr::Error;"
+      "#[inline(always)]fntry_into(self)->::core::result::Result<quorvan_sdk::xdr::ScVal,quorvan_sdk::xdr::Error>"
+      "{::core::result::Result::Ok((*selfasu32).into())}}"
+      "impl::core::convert::TryInto<quorvan_sdk::xdr::ScVal>forLevel{typeError=quorvan_sdk::xdr::Error;"
+      "#[inline(always)]fntry_into(self)->::core::result::Result<quorvan_sdk::xdr::ScVal,quorvan_sdk::xdr::Error>"
+      "{::core::result::Result::Ok((selfasu32).into())}}const_:()={",
       "pubenumArbitraryLevel{Low,High,Same,r#Raw,}",
   };
   for (const char* piece : pieces) {

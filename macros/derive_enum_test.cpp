@@ -136,35 +136,35 @@ TEST(DeriveEnum, ArmsOfUnitAndTupleCases) {
   std::string text = squeeze(derive(it, false, std::nullopt, crate_path("crate::sdk")));
   const char* pieces[] = {
       // Host decoding, keyed by position.
-      "0=>{ifiter.len()>0{returnErr(crate::sdk::ConversionError);}Self::A},"
-      "1=>{ifiter.len()>2usize{returnErr(crate::sdk::ConversionError);}"
+      "0=>{ifiter.len()>0{return::core::result::Result::Err(crate::sdk::ConversionError);}Self::A},"
+      "1=>{ifiter.len()>2usize{return::core::result::Result::Err(crate::sdk::ConversionError);}"
       "Self::V(iter.next().ok_or(crate::sdk::ConversionError)??.try_into_val(env)?,"
       "iter.next().ok_or(crate::sdk::ConversionError)??.try_into_val(env)?,)},"
-      "_=>Err(crate::sdk::ConversionError{})?,})",
+      "_=>::core::result::Result::Err(crate::sdk::ConversionError{})?,})",
       // Host encoding.
       "U::A=>{lettup:(crate::sdk::Val,)=(crate::sdk::Symbol::try_from_val(env,&\"A\")?.to_val(),);"
-      "tup.try_into_val(env).map_err(Into::into)},",
+      "tup.try_into_val(env).map_err(::core::convert::Into::into)},",
       "U::V(refvalue0,refvalue1,)=>{lettup:(crate::sdk::Val,crate::sdk::Val,crate::sdk::Val,)="
       "(crate::sdk::Symbol::try_from_val(env,&\"V\")?.to_val(),value0.try_into_val(env)?,"
-      "value1.try_into_val(env)?,);tup.try_into_val(env).map_err(Into::into)},",
+      "value1.try_into_val(env)?,);tup.try_into_val(env).map_err(::core::convert::Into::into)},",
       // XDR decoding, keyed by name.
-      "\"A\"=>{ifiter.len()>0{returnErr(crate::sdk::xdr::Error::Invalid);}Self::A},",
-      "\"V\"=>{ifiter.len()>2usize{returnErr(crate::sdk::xdr::Error::Invalid);}"
+      "\"A\"=>{ifiter.len()>0{return::core::result::Result::Err(crate::sdk::xdr::Error::Invalid);}Self::A},",
+      "\"V\"=>{ifiter.len()>2usize{return::core::result::Result::Err(crate::sdk::xdr::Error::Invalid);}"
       "letrv0:crate::sdk::Val=iter.next().ok_or(crate::sdk::xdr::Error::Invalid)?"
       ".try_into_val(env).map_err(|_|crate::sdk::xdr::Error::Invalid)?;"
       "letrv1:crate::sdk::Val=iter.next().ok_or(crate::sdk::xdr::Error::Invalid)?"
       ".try_into_val(env).map_err(|_|crate::sdk::xdr::Error::Invalid)?;"
       "Self::V(rv0.try_into_val(env).map_err(|_|crate::sdk::xdr::Error::Invalid)?,"
       "rv1.try_into_val(env).map_err(|_|crate::sdk::xdr::Error::Invalid)?,)},"
-      "_=>Err(crate::sdk::xdr::Error::Invalid)?,})",
+      "_=>::core::result::Result::Err(crate::sdk::xdr::Error::Invalid)?,})",
       // XDR encoding: braces around the unit arm's body only.
-      "U::A=>{letsymbol=crate::sdk::xdr::ScSymbol(\"A\".try_into()"
+      "U::A=>{letsymbol=crate::sdk::xdr::ScSymbol(::core::convert::TryInto::try_into(\"A\")"
       ".map_err(|_|crate::sdk::xdr::Error::Invalid)?);"
       "letval=crate::sdk::xdr::ScVal::Symbol(symbol);"
-      "(val,).try_into().map_err(|_|crate::sdk::xdr::Error::Invalid)?},"
-      "U::V(value0,value1,)=>(crate::sdk::xdr::ScSymbol(\"V\".try_into()"
-      ".map_err(|_|crate::sdk::xdr::Error::Invalid)?),value0,value1,)"
-      ".try_into().map_err(|_|crate::sdk::xdr::Error::Invalid)?,})",
+      "::core::convert::TryInto::try_into((val,)).map_err(|_|crate::sdk::xdr::Error::Invalid)?},"
+      "U::V(value0,value1,)=>::core::convert::TryInto::try_into((crate::sdk::xdr::ScSymbol("
+      "::core::convert::TryInto::try_into(\"V\").map_err(|_|crate::sdk::xdr::Error::Invalid)?),"
+      "value0,value1,)).map_err(|_|crate::sdk::xdr::Error::Invalid)?,})",
       // The prototype comes last, with the item's visibility.
       "pub(crate)enumArbitraryU{A,V(",
   };

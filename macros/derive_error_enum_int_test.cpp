@@ -51,28 +51,28 @@ TEST(DeriveErrorEnumInt, PublishedEntryAndTokens) {
   std::string text = squeeze(out);
   const std::string C = "::my::sdk";
   const std::string pieces[] = {
-      "const_:()={fnassert_copy(v:E)->implCopy{v}};implTryFrom<" + C + "::Error>forE{",
+      "const_:()={fnassert_copy(v:E)->impl::core::marker::Copy{v}};impl::core::convert::TryFrom<" + C + "::Error>forE{",
       "iferror.is_type(" + C +
           "::xdr::ScErrorType::Contract){letdiscriminant=error.get_code();"
-          "Ok(matchdiscriminant{1u32=>Self::Low,2u32=>Self::High,_=>returnErr(error),})}"
-          "else{Err(error)}",
-      "<_asTryFrom<" + C + "::Error>>::try_from(*error)",
+          "::core::result::Result::Ok(matchdiscriminant{1u32=>Self::Low,2u32=>Self::High,_=>return::core::result::Result::Err(error),})}"
+          "else{::core::result::Result::Err(error)}",
+      "<_as::core::convert::TryFrom<" + C + "::Error>>::try_from(*error)",
       "matchval{E::Low=>" + C + "::Error::from_contract_error(1u32),E::High=>" + C +
           "::Error::from_contract_error(2u32),}",
-      "<_asFrom<E>>::from(*val)",
-      "matcherror{" + C + "::InvokeError::Abort=>Err(error)," + C +
-          "::InvokeError::Contract(code)=>Ok(matchcode{1u32=>Self::Low,2u32=>Self::High,"
-          "_=>returnErr(error),}),}",
+      "<_as::core::convert::From<E>>::from(*val)",
+      "matcherror{" + C + "::InvokeError::Abort=>::core::result::Result::Err(error)," + C +
+          "::InvokeError::Contract(code)=>::core::result::Result::Ok(matchcode{1u32=>Self::Low,2u32=>Self::High,"
+          "_=>return::core::result::Result::Err(error),}),}",
       "matchval{E::Low=>" + C + "::InvokeError::Contract(1u32),E::High=>" + C +
           "::InvokeError::Contract(2u32),}",
-      "leterror:" + C + "::Error=val.try_into_val(env)?;error.try_into().map_err(|_|" + C +
+      "leterror:" + C + "::Error=val.try_into_val(env)?;::core::convert::TryInto::try_into(error).map_err(|_|" + C +
           "::ConversionError)",
   };
   for (const std::string& piece : pieces) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece << "\nin\n" << text;
   }
   // It ends with the host encoding: no XDR conversion, no prototype.
-  const std::string tail = "leterror:" + C + "::Error=val.into();Ok(error.into())}}";
+  const std::string tail = "leterror:" + C + "::Error=val.into();::core::result::Result::Ok(error.into())}}";
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(text.find("ScVal"), std::string::npos);
   EXPECT_EQ(text.find("Arbitrary"), std::string::npos);
@@ -85,7 +85,7 @@ TEST(DeriveErrorEnumInt, EmptyEnum) {
   want.name = sm<60>("E");
   EXPECT_TRUE(spec_entry(out) == xdr::ScSpecEntry{want});
   std::string text = squeeze(out);
-  EXPECT_NE(text.find("Ok(matchdiscriminant{_=>returnErr(error),})"), std::string::npos);
+  EXPECT_NE(text.find("::core::result::Result::Ok(matchdiscriminant{_=>return::core::result::Result::Err(error),})"), std::string::npos);
   EXPECT_NE(text.find("fnfrom(val:E)->quorvan_sdk::Error{matchval{}}"), std::string::npos);
   EXPECT_NE(text.find("fnfrom(val:E)->quorvan_sdk::InvokeError{matchval{}}"), std::string::npos);
 }

@@ -50,7 +50,8 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
                                            const TokenTree& ident,
                                            const std::vector<toolkit::Attribute>& attrs,
                                            const std::vector<FnArg>& inputs,
-                                           const TokenTree* trait_ident, std::string_view client) {
+                                           const TokenTree* trait_ident, std::string_view client,
+                                           const toolkit::Type* output) {
   toolkit::Errors errors;
   const EnvParam env = env_param(inputs);
   const std::size_t first = first_spec_param(env);
@@ -69,17 +70,24 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
     TokenTree name = toolkit::ident_from_text("arg_" + std::to_string(n));
     raw_params.push_back(toolkit::quote("$a: $C::Val", {{"a", name}, {"C", crate_path}}));
     forwarded.push_back({name});
+    // At the parameter's type as written: a type without the conversion is
+    // reported there.
     converted.push_back(toolkit::quote(
         "<_ as $C::unwrap::UnwrapOptimized>::unwrap_optimized("
         " <_ as $C::TryFromValForContractFn<$C::Env, $C::Val>>::try_from_val_for_contract_fn("
         " &env, &$a))",
-        {{"a", name}, {"C", crate_path}}));
+        {{"a", name}, {"C", crate_path}}, toolkit::located_at(arg.ty.first())));
     slice_args.push_back(
         toolkit::quote("args[$i]", {{"i", toolkit::make_suffixed_int(n, "usize")}}));
   }
   if (!errors.empty()) return errors;
 
   TokenStream own_attrs = fn_attrs_for(attrs, FnAttrTarget::EntryPoint);
+  // The result's conversion stands at the declared result type, if any.
+  const toolkit::SpanId result_at =
+      output != nullptr ? toolkit::located_at(output->first()) : toolkit::kCallSite;
+  TokenStream into_val = toolkit::quote("<_ as $C::IntoVal<$C::Env, $C::Val>>::into_val",
+                                        {{"C", crate_path}}, result_at);
   TokenStream use_trait;
   if (trait_ident != nullptr) use_trait = toolkit::quote("use super::$t;", {{"t", *trait_ident}});
   const std::string note =
@@ -93,13 +101,14 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
       "   #[deprecated(note = $note)]"
       "   pub fn invoke_raw(env: $C::Env, $($raw),*) -> $C::Val {"
       "     $use_trait"
-      "     <_ as $C::IntoVal<$C::Env, $C::Val>>::into_val("
+      "     $into_val("
       "       #[allow(deprecated)] &$call($env_arg $($converted),*), &env)"
       "   }"
       "   #[deprecated(note = $note)]"
       "   pub fn invoke_raw_slice(env: $C::Env, args: &[$C::Val],) -> $C::Val {"
       "     if args.len() != $k {"
-      "       panic!(\"invalid number of input arguments: {} expected, got {}\", $k, args.len());"
+      "       ::core::panic!(\"invalid number of input arguments: {} expected, got {}\", $k,"
+      "           args.len());"
       "     }"
       "     #[allow(deprecated)]"
       "     invoke_raw(env, $($slice),*)"
@@ -118,6 +127,7 @@ toolkit::Result<TokenStream> derive_pub_fn(const TokenStream& crate_path, const 
           {"C", crate_path},
           {"raw", raw_params},
           {"use_trait", use_trait},
+          {"into_val", into_val},
           {"call", call},
           {"env_arg", env_arg(env)},
           {"converted", converted},

@@ -18,14 +18,18 @@ namespace quorvan::macros {
 // `invoke_raw_extern`, exported under the function's name on wasm; all three
 // deprecated in favour of `{client}::new(...).{name}`. Errors: receivers and
 // parameter types the spec cannot describe. `trait_ident` is null for an
-// inherent impl or a trait written as a longer path.
+// inherent impl or a trait written as a longer path. The conversions of the
+// parameters and of the result (`output`, null when none is declared) stand
+// at their types as written, so that the compiler reports a type without
+// them there.
 toolkit::Result<toolkit::TokenStream> derive_pub_fn(const toolkit::TokenStream& crate_path,
                                                     const toolkit::TokenStream& call,
                                                     const toolkit::TokenTree& ident,
                                                     const std::vector<toolkit::Attribute>& attrs,
                                                     const std::vector<toolkit::FnArg>& inputs,
                                                     const toolkit::TokenTree* trait_ident,
-                                                    std::string_view client);
+                                                    std::string_view client,
+                                                    const toolkit::Type* output = nullptr);
 
 // The start-up function `__{type}_{trait}_{digest}_ctor` that registers
 // every function of `fns` with the contract type `self_type` under its name

@@ -53,7 +53,7 @@ TEST(DerivePubFn, WrapperModuleOfOneFunction) {
           " #[allow(deprecated)] &<super::Counter>::increment(env.clone(), " +
           conv + "), &env) }" + note +
           " pub fn invoke_raw_slice(env: quorvan_sdk::Env, args: &[quorvan_sdk::Val],) -> "
-          "quorvan_sdk::Val { if args.len() != 1usize { panic!(\"invalid number of input "
+          "quorvan_sdk::Val { if args.len() != 1usize { ::core::panic!(\"invalid number of input "
           "arguments: {} expected, got {}\", 1usize, args.len()); }"
           " #[allow(deprecated)] invoke_raw(env, args[0usize]) }" +
           note +

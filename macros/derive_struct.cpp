@@ -14,6 +14,7 @@ namespace quorvan::macros {
 
 namespace {
 
+using toolkit::SpanId;
 using toolkit::TokenStream;
 
 constexpr std::size_t kMaxFieldName = 30;
@@ -24,10 +25,12 @@ struct FieldParts {
   std::vector<TokenStream> idents;   // `{field}`
   std::vector<TokenStream> names;    // `{name}`
   std::vector<TokenStream> indexes;  // `{i}`
+  // The field's four conversions, each at the place of its type as written.
+  std::vector<TokenStream> from_val, to_val, from_xdr, to_xdr;
 };
 
-void field_step(const toolkit::Field& field, std::size_t i, FieldParts& out,
-                toolkit::Errors& errors) {
+void field_step(const TokenStream& crate_path, const toolkit::Field& field, std::size_t i,
+                FieldParts& out, toolkit::Errors& errors) {
   const toolkit::TokenTree& ident = field.ident;
   const std::string& name = ident.text;
   xdr::ScSpecUdtStructFieldV0 spec;
@@ -44,48 +47,63 @@ void field_step(const toolkit::Field& field, std::size_t i, FieldParts& out,
   out.idents.push_back({ident});
   out.names.push_back({toolkit::make_str_literal(name)});
   out.indexes.push_back({toolkit::make_unsuffixed_int(i)});
+
+  const toolkit::QuoteVars vars = {{"C", crate_path}, {"field", ident}, {"i", out.indexes.back()}};
+  const SpanId at = toolkit::located_at(field.ty.first());
+  out.from_val.push_back(toolkit::quote(
+      "vals[$i].try_into_val(env).map_err(|_| $C::ConversionError)?,", vars, at));
+  out.to_val.push_back(toolkit::quote(
+      "(&val.$field).try_into_val(env).map_err(|_| ConversionError)?", vars, at));
+  out.from_xdr.push_back(
+      toolkit::quote("rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?", vars, at));
+  out.to_xdr.push_back(toolkit::quote(
+      "::core::convert::TryInto::try_into(&val.$field).map_err(|_| $C::xdr::Error::Invalid)?,",
+      vars, at));
 }
 
 constexpr std::string_view kConversions = R"(
 impl $C::TryFromVal<$C::Env, $C::Val> for $T {
     type Error = $C::ConversionError;
-    fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$C::Val) -> ::core::result::Result<Self,
+        $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, Val, MapObject};
         const KEYS: [&'static str; $n] = [$($name),*];
         let mut vals: [Val; $n] = [Val::VOID.to_val(); $n];
-        let map: MapObject = val.try_into().map_err(|_| ConversionError)?;
+        let map: MapObject = ::core::convert::TryInto::try_into(val).map_err(|_| ConversionError)?;
         env.map_unpack_to_slice(map, &KEYS, &mut vals).map_err(|_| ConversionError)?;
-        Ok(Self {
-            $($field: vals[$i].try_into_val(env).map_err(|_| $C::ConversionError)?,)*
+        ::core::result::Result::Ok(Self {
+            $($field: $from_val)*
         })
     }
 }
 impl $C::TryFromVal<$C::Env, $T> for $C::Val {
     type Error = $C::ConversionError;
-    fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$T) -> ::core::result::Result<Self, $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, Val};
         const KEYS: [&'static str; $n] = [$($name),*];
         let vals: [Val; $n] = [
-            $((&val.$field).try_into_val(env).map_err(|_| ConversionError)?),*
+            $($to_val),*
         ];
-        Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_| ConversionError)?.into())
+        ::core::result::Result::Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_|
+            ConversionError)?.into())
     }
 }
 impl $C::TryFromVal<$C::Env, $C::xdr::ScMap> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScMap) -> Result<Self, $C::xdr::Error> {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScMap) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
         use $C::xdr::Validate;
         use $C::TryIntoVal;
         let map = val;
         if map.len() != $n {
-            return Err($C::xdr::Error::Invalid);
+            return ::core::result::Result::Err($C::xdr::Error::Invalid);
         }
         map.validate()?;
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             $($field: {
                 let key: $C::xdr::ScVal = $C::xdr::ScSymbol(
-                    $name.try_into().map_err(|_| $C::xdr::Error::Invalid)?
+                    ::core::convert::TryInto::try_into($name).map_err(|_| $C::xdr::Error::Invalid)?
                 )
                 .into();
                 let idx = map
@@ -93,7 +111,7 @@ impl $C::TryFromVal<$C::Env, $C::xdr::ScMap> for $T {
                     .map_err(|_| $C::xdr::Error::Invalid)?;
                 let rv: $C::Val =
                     (&map[idx].val.clone()).try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?;
-                rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?
+                $from_xdr
             },)*
         })
     }
@@ -101,27 +119,28 @@ impl $C::TryFromVal<$C::Env, $C::xdr::ScMap> for $T {
 impl $C::TryFromVal<$C::Env, $C::xdr::ScVal> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> Result<Self, $C::xdr::Error> {
-        if let $C::xdr::ScVal::Map(Some(map)) = val {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
+        if let $C::xdr::ScVal::Map(::core::option::Option::Some(map)) = val {
             <_ as $C::TryFromVal<_, _>>::try_from_val(env, map)
         } else {
-            Err($C::xdr::Error::Invalid)
+            ::core::result::Result::Err($C::xdr::Error::Invalid)
         }
     }
 }
-impl TryFrom<&$T> for $C::xdr::ScMap {
+impl ::core::convert::TryFrom<&$T> for $C::xdr::ScMap {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
+    fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {
         extern crate alloc;
         use $C::TryFromVal;
         $C::xdr::ScMap::sorted_from(alloc::vec![
             $($C::xdr::ScMapEntry {
                 key: $C::xdr::ScSymbol(
-                    $name.try_into().map_err(|_| $C::xdr::Error::Invalid)?
+                    ::core::convert::TryInto::try_into($name).map_err(|_| $C::xdr::Error::Invalid)?
                 )
                 .into(),
-                val: (&val.$field).try_into().map_err(|_| $C::xdr::Error::Invalid)?,
+                val: $to_xdr
             },)*
         ])
     }
@@ -147,7 +166,7 @@ TokenStream derive_type_struct(const TokenStream& crate_path, const toolkit::Vis
 
   toolkit::Errors errors;
   FieldParts parts;
-  for (std::size_t i = 0; i < sorted.size(); ++i) field_step(*sorted[i], i, parts, errors);
+  for (std::size_t i = 0; i < sorted.size(); ++i) field_step(crate_path, *sorted[i], i, parts, errors);
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
 
   TokenStream out;
@@ -160,6 +179,10 @@ TokenStream derive_type_struct(const TokenStream& crate_path, const toolkit::Vis
                           {"field", std::move(parts.idents)},
                           {"name", std::move(parts.names)},
                           {"i", std::move(parts.indexes)},
+                          {"from_val", std::move(parts.from_val)},
+                          {"to_val", std::move(parts.to_val)},
+                          {"from_xdr", std::move(parts.from_xdr)},
+                          {"to_xdr", std::move(parts.to_xdr)},
                       });
   append_xdr_forwarding(out, crate_path, ident, "Map");
   toolkit::append(out, derive_arbitrary_struct(crate_path, vis, ident, fields));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <vector>
+
 #include "macros/derive_type.hpp"
 #include "macros/type_test_support.hpp"
 #include "toolkit/printer.hpp"
@@ -49,7 +52,7 @@ TEST(DeriveStruct, FieldsGoInTheByteOrderOfTheirNames) {
                        std::to_string(std::count(c.keys, c.keys + strlen(c.keys), ',') + 1) +
                        "usize] = [" + c.keys + "];";
     EXPECT_TRUE(holds(out, keys)) << c.fields << "\n" << toolkit::print(out);
-    EXPECT_TRUE(holds(out, std::string("Ok(Self {") + c.inits)) << c.fields;
+    EXPECT_TRUE(holds(out, std::string("::core::result::Result::Ok(Self {") + c.inits)) << c.fields;
   }
 }
 
@@ -69,7 +72,8 @@ TEST(DeriveStruct, SpecFieldsSortedPrototypeInDeclarationOrder) {
   });
   EXPECT_EQ(*entry, xdr::ScSpecEntry{expected});
   EXPECT_TRUE(holds(out, "pub struct ArbitraryS { b:")) << toolkit::print(out);
-  EXPECT_TRUE(holds(out, "Ok(S { b: quorvan_sdk::IntoVal::into_val(&v.b, env), a:"));
+  EXPECT_TRUE(holds(out, "::core::result::Result::Ok(S { b: quorvan_sdk::IntoVal::into_val(&v.b,"
+                         " env), a:"));
 }
 
 TEST(DeriveStruct, OutputOrderSpecConversionsPrototype) {
@@ -81,10 +85,10 @@ TEST(DeriveStruct, OutputOrderSpecConversionsPrototype) {
       "for quorvan_sdk::Val { type Error = quorvan_sdk::ConversionError; fn",
       "TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScMap> for S",
       "TryFromVal<quorvan_sdk::Env, quorvan_sdk::xdr::ScVal> for S",
-      "impl TryFrom<&S> for quorvan_sdk::xdr::ScMap",
-      "impl TryFrom<S> for quorvan_sdk::xdr::ScMap",
-      "impl TryFrom<&S> for quorvan_sdk::xdr::ScVal",
-      "impl TryFrom<S> for quorvan_sdk::xdr::ScVal",
+      "impl ::core::convert::TryFrom<&S> for quorvan_sdk::xdr::ScMap",
+      "impl ::core::convert::TryFrom<S> for quorvan_sdk::xdr::ScMap",
+      "impl ::core::convert::TryFrom<&S> for quorvan_sdk::xdr::ScVal",
+      "impl ::core::convert::TryFrom<S> for quorvan_sdk::xdr::ScVal",
       "const _: () = {",
   };
   std::size_t at = 0;
@@ -100,36 +104,36 @@ TEST(DeriveStruct, OneFieldExpandsToTheseConversions) {
   EXPECT_EQ(squeeze(out).substr(0, squeeze(out).find("const_")), squeeze(R"(
 impl ::c::TryFromVal<::c::Env, ::c::Val> for S {
     type Error = ::c::ConversionError;
-    fn try_from_val(env: &::c::Env, val: &::c::Val) -> Result<Self, ::c::ConversionError> {
+    fn try_from_val(env: &::c::Env, val: &::c::Val) -> ::core::result::Result<Self, ::c::ConversionError> {
         use ::c::{TryIntoVal, EnvBase, ConversionError, Val, MapObject};
         const KEYS: [&'static str; 1usize] = ["a"];
         let mut vals: [Val; 1usize] = [Val::VOID.to_val(); 1usize];
-        let map: MapObject = val.try_into().map_err(|_| ConversionError)?;
+        let map: MapObject = ::core::convert::TryInto::try_into(val).map_err(|_| ConversionError)?;
         env.map_unpack_to_slice(map, &KEYS, &mut vals).map_err(|_| ConversionError)?;
-        Ok(Self { a: vals[0].try_into_val(env).map_err(|_| ::c::ConversionError)?, })
+        ::core::result::Result::Ok(Self { a: vals[0].try_into_val(env).map_err(|_| ::c::ConversionError)?, })
     }
 }
 impl ::c::TryFromVal<::c::Env, S> for ::c::Val {
     type Error = ::c::ConversionError;
-    fn try_from_val(env: &::c::Env, val: &S) -> Result<Self, ::c::ConversionError> {
+    fn try_from_val(env: &::c::Env, val: &S) -> ::core::result::Result<Self, ::c::ConversionError> {
         use ::c::{TryIntoVal, EnvBase, ConversionError, Val};
         const KEYS: [&'static str; 1usize] = ["a"];
         let vals: [Val; 1usize] = [(&val.a).try_into_val(env).map_err(|_| ConversionError)?];
-        Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_| ConversionError)?.into())
+        ::core::result::Result::Ok(env.map_new_from_slices(&KEYS, &vals).map_err(|_| ConversionError)?.into())
     }
 }
 impl ::c::TryFromVal<::c::Env, ::c::xdr::ScMap> for S {
     type Error = ::c::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &::c::Env, val: &::c::xdr::ScMap) -> Result<Self, ::c::xdr::Error> {
+    fn try_from_val(env: &::c::Env, val: &::c::xdr::ScMap) -> ::core::result::Result<Self, ::c::xdr::Error> {
         use ::c::xdr::Validate;
         use ::c::TryIntoVal;
         let map = val;
-        if map.len() != 1usize { return Err(::c::xdr::Error::Invalid); }
+        if map.len() != 1usize { return ::core::result::Result::Err(::c::xdr::Error::Invalid); }
         map.validate()?;
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             a: {
-                let key: ::c::xdr::ScVal = ::c::xdr::ScSymbol("a".try_into().map_err(|_| ::c::xdr::Error::Invalid)?).into();
+                let key: ::c::xdr::ScVal = ::c::xdr::ScSymbol(::core::convert::TryInto::try_into("a").map_err(|_| ::c::xdr::Error::Invalid)?).into();
                 let idx = map.binary_search_by_key(&key, |entry| entry.key.clone()).map_err(|_| ::c::xdr::Error::Invalid)?;
                 let rv: ::c::Val = (&map[idx].val.clone()).try_into_val(env).map_err(|_| ::c::xdr::Error::Invalid)?;
                 rv.try_into_val(env).map_err(|_| ::c::xdr::Error::Invalid)?
@@ -140,28 +144,65 @@ impl ::c::TryFromVal<::c::Env, ::c::xdr::ScMap> for S {
 impl ::c::TryFromVal<::c::Env, ::c::xdr::ScVal> for S {
     type Error = ::c::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &::c::Env, val: &::c::xdr::ScVal) -> Result<Self, ::c::xdr::Error> {
-        if let ::c::xdr::ScVal::Map(Some(map)) = val { <_ as ::c::TryFromVal<_, _>>::try_from_val(env, map) } else { Err(::c::xdr::Error::Invalid) }
+    fn try_from_val(env: &::c::Env, val: &::c::xdr::ScVal) -> ::core::result::Result<Self, ::c::xdr::Error> {
+        if let ::c::xdr::ScVal::Map(::core::option::Option::Some(map)) = val { <_ as ::c::TryFromVal<_, _>>::try_from_val(env, map) } else { ::core::result::Result::Err(::c::xdr::Error::Invalid) }
     }
 }
-impl TryFrom<&S> for ::c::xdr::ScMap {
+impl ::core::convert::TryFrom<&S> for ::c::xdr::ScMap {
     type Error = ::c::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &S) -> Result<Self, ::c::xdr::Error> {
+    fn try_from(val: &S) -> ::core::result::Result<Self, ::c::xdr::Error> {
         extern crate alloc;
         use ::c::TryFromVal;
         ::c::xdr::ScMap::sorted_from(alloc::vec![
             ::c::xdr::ScMapEntry {
-                key: ::c::xdr::ScSymbol("a".try_into().map_err(|_| ::c::xdr::Error::Invalid)?).into(),
-                val: (&val.a).try_into().map_err(|_| ::c::xdr::Error::Invalid)?,
+                key: ::c::xdr::ScSymbol(::core::convert::TryInto::try_into("a").map_err(|_| ::c::xdr::Error::Invalid)?).into(),
+                val: ::core::convert::TryInto::try_into(&val.a).map_err(|_| ::c::xdr::Error::Invalid)?,
             },
         ])
     }
 }
-impl TryFrom<S> for ::c::xdr::ScMap { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: S) -> Result<Self, ::c::xdr::Error> { (&val).try_into() } }
-impl TryFrom<&S> for ::c::xdr::ScVal { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: &S) -> Result<Self, ::c::xdr::Error> { Ok(::c::xdr::ScVal::Map(Some(val.try_into()?))) } }
-impl TryFrom<S> for ::c::xdr::ScVal { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: S) -> Result<Self, ::c::xdr::Error> { (&val).try_into() } }
+impl ::core::convert::TryFrom<S> for ::c::xdr::ScMap { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: S) -> ::core::result::Result<Self, ::c::xdr::Error> { ::core::convert::TryInto::try_into(&val) } }
+impl ::core::convert::TryFrom<&S> for ::c::xdr::ScVal { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: &S) -> ::core::result::Result<Self, ::c::xdr::Error> { ::core::result::Result::Ok(::c::xdr::ScVal::Map(::core::option::Option::Some(::core::convert::TryInto::try_into(val)?))) } }
+impl ::core::convert::TryFrom<S> for ::c::xdr::ScVal { type Error = ::c::xdr::Error; #[inline(always)] fn try_from(val: S) -> ::core::result::Result<Self, ::c::xdr::Error> { ::core::convert::TryInto::try_into(&val) } }
 )"));
+}
+
+// Spans of the identifiers `names` in `out`, depth first.
+void spans_of(const toolkit::TokenStream& out, std::initializer_list<std::string_view> names,
+              std::vector<toolkit::SpanId>& spans) {
+  for (const toolkit::TokenTree& t : out) {
+    if (t.is_group()) {
+      spans_of(t.stream(), names, spans);
+    } else if (t.kind == toolkit::TokenKind::Ident) {
+      for (std::string_view n : names) {
+        if (t.text == n) spans.push_back(t.span);
+      }
+    }
+  }
+}
+
+// A field's four conversions (host and XDR, both ways) stand at its type as
+// written, with the call site's resolution: the compiler reports a type
+// without them there. Nothing else does.
+TEST(DeriveStruct, FieldConversionsStandAtTheFieldTypes) {
+  toolkit::TypeItem it = item("pub struct S { b: Vec<u32>, a: u32 }");
+  const toolkit::SpanId at_b = toolkit::located_at(it.fields.fields[0].ty.first());
+  const toolkit::SpanId at_a = toolkit::located_at(it.fields.fields[1].ty.first());
+  ASSERT_NE(at_a, at_b);
+  ASSERT_NE(at_a, toolkit::kCallSite);
+  std::vector<toolkit::SpanId> spans;
+  spans_of(derive(it), {"try_into_val", "try_into", "map_err"}, spans);
+  std::size_t on_a = 0, on_b = 0, located_elsewhere = 0;
+  for (toolkit::SpanId s : spans) {
+    if (s == at_a) ++on_a;
+    else if (s == at_b) ++on_b;
+    else if (s & toolkit::kLocatedAt) ++located_elsewhere;
+  }
+  // Each field: `try_into_val` three times, `try_into` once, each with its `map_err`.
+  EXPECT_EQ(on_a, 8u);
+  EXPECT_EQ(on_b, 8u);
+  EXPECT_EQ(located_elsewhere, 0u);
 }
 
 TEST(DeriveStruct, NoFields) {
@@ -169,7 +210,7 @@ TEST(DeriveStruct, NoFields) {
   for (const char* piece : {
            "const KEYS: [&'static str; 0usize] = [];",
            "let mut vals: [Val; 0usize] = [Val::VOID.to_val(); 0usize];",
-           "Ok(Self { })",
+           "::core::result::Result::Ok(Self { })",
            "let vals: [Val; 0usize] = [];",
            "if map.len() != 0usize",
            "sorted_from(alloc::vec![])",
@@ -194,7 +235,7 @@ TEST(DeriveStruct, GenericTypesAreNamedBare) {
   EXPECT_TRUE(holds(out, "= G::spec_xdr();"));
   EXPECT_TRUE(
       holds(out, "impl quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val> for G {"));
-  EXPECT_TRUE(holds(out, "impl TryFrom<&G> for quorvan_sdk::xdr::ScMap {"));
+  EXPECT_TRUE(holds(out, "impl ::core::convert::TryFrom<&G> for quorvan_sdk::xdr::ScMap {"));
 }
 
 TEST(DeriveStruct, FieldNamesOfAtMostThirtyBytes) {

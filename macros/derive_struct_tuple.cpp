@@ -18,42 +18,45 @@ constexpr std::string_view kTupleConversions = R"(
 impl $C::TryFromVal<$C::Env, $C::Val> for $T {
     type Error = $C::ConversionError;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::Val) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$C::Val) -> ::core::result::Result<Self,
+        $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, VecObject, Val};
-        let vec: VecObject = (*val).try_into().map_err(|_| ConversionError)?;
+        let vec: VecObject = ::core::convert::TryInto::try_into(*val).map_err(|_| ConversionError)?;
         let mut vals: [Val; $n] = [Val::VOID.to_val(); $n];
         env.vec_unpack_to_slice(vec, &mut vals).map_err(|_| ConversionError)?;
-        Ok(Self {
-            $($i: vals[$i].try_into_val(env).map_err(|_| ConversionError)?),*
+        ::core::result::Result::Ok(Self {
+            $($i: $from_val),*
         })
     }
 }
 impl $C::TryFromVal<$C::Env, $T> for $C::Val {
     type Error = $C::ConversionError;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$T) -> Result<Self, $C::ConversionError> {
+    fn try_from_val(env: &$C::Env, val: &$T) -> ::core::result::Result<Self, $C::ConversionError> {
         use $C::{TryIntoVal, EnvBase, ConversionError, Val};
         let vals: [Val; $n] = [
-            $((&val.$i).try_into_val(env).map_err(|_| ConversionError)?),*
+            $($to_val),*
         ];
-        Ok(env.vec_new_from_slice(&vals).map_err(|_| ConversionError)?.into())
+        ::core::result::Result::Ok(env.vec_new_from_slice(&vals).map_err(|_|
+            ConversionError)?.into())
     }
 }
 impl $C::TryFromVal<$C::Env, $C::xdr::ScVec> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVec) -> Result<Self, $C::xdr::Error> {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVec) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
         use $C::xdr::Validate;
         use $C::TryIntoVal;
         let vec = val;
         if vec.len() != $n {
-            return Err($C::xdr::Error::Invalid);
+            return ::core::result::Result::Err($C::xdr::Error::Invalid);
         }
-        Ok(Self {
+        ::core::result::Result::Ok(Self {
             $($i: {
                 let rv: $C::Val =
                     (&vec[$i].clone()).try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?;
-                rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?
+                $from_xdr
             },)*
         })
     }
@@ -61,23 +64,24 @@ impl $C::TryFromVal<$C::Env, $C::xdr::ScVec> for $T {
 impl $C::TryFromVal<$C::Env, $C::xdr::ScVal> for $T {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> Result<Self, $C::xdr::Error> {
-        if let $C::xdr::ScVal::Vec(Some(vec)) = val {
+    fn try_from_val(env: &$C::Env, val: &$C::xdr::ScVal) -> ::core::result::Result<Self,
+        $C::xdr::Error> {
+        if let $C::xdr::ScVal::Vec(::core::option::Option::Some(vec)) = val {
             <_ as $C::TryFromVal<_, _>>::try_from_val(env, vec)
         } else {
-            Err($C::xdr::Error::Invalid)
+            ::core::result::Result::Err($C::xdr::Error::Invalid)
         }
     }
 }
-impl TryFrom<&$T> for $C::xdr::ScVec {
+impl ::core::convert::TryFrom<&$T> for $C::xdr::ScVec {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
+    fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {
         extern crate alloc;
         use $C::TryFromVal;
-        Ok($C::xdr::ScVec(alloc::vec![
-            $((&val.$i).try_into().map_err(|_| $C::xdr::Error::Invalid)?,)*
-        ].try_into()?))
+        ::core::result::Result::Ok($C::xdr::ScVec(::core::convert::TryInto::try_into(alloc::vec![
+            $($to_xdr)*
+        ])?))
     }
 }
 )";
@@ -92,6 +96,8 @@ TokenStream derive_type_struct_tuple(const TokenStream& crate_path, const toolki
   toolkit::Errors errors;
   std::vector<xdr::ScSpecUdtStructFieldV0> specs;
   std::vector<TokenStream> indexes;  // `{i}`
+  // Each field's four conversions, at the place of its type as written.
+  std::vector<TokenStream> from_val, to_val, from_xdr, to_xdr;
   specs.reserve(fields.size());
   indexes.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -102,6 +108,18 @@ TokenStream derive_type_struct_tuple(const TokenStream& crate_path, const toolki
     field.type_ = map_member_type(fields[i].ty, errors);
     specs.push_back(std::move(field));
     indexes.push_back({toolkit::make_unsuffixed_int(i)});
+
+    const toolkit::QuoteVars vars = {{"C", crate_path}, {"i", indexes.back()}};
+    const toolkit::SpanId at = toolkit::located_at(fields[i].ty.first());
+    from_val.push_back(
+        toolkit::quote("vals[$i].try_into_val(env).map_err(|_| ConversionError)?", vars, at));
+    to_val.push_back(
+        toolkit::quote("(&val.$i).try_into_val(env).map_err(|_| ConversionError)?", vars, at));
+    from_xdr.push_back(
+        toolkit::quote("rv.try_into_val(env).map_err(|_| $C::xdr::Error::Invalid)?", vars, at));
+    to_xdr.push_back(toolkit::quote(
+        "::core::convert::TryInto::try_into(&val.$i).map_err(|_| $C::xdr::Error::Invalid)?,", vars,
+        at));
   }
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
 
@@ -113,6 +131,10 @@ TokenStream derive_type_struct_tuple(const TokenStream& crate_path, const toolki
                           {"T", ident},
                           {"n", toolkit::make_suffixed_int(fields.size(), "usize")},
                           {"i", std::move(indexes)},
+                          {"from_val", std::move(from_val)},
+                          {"to_val", std::move(to_val)},
+                          {"from_xdr", std::move(from_xdr)},
+                          {"to_xdr", std::move(to_xdr)},
                       });
   append_xdr_forwarding(out, crate_path, ident, "Vec");
   toolkit::append(out, derive_arbitrary_struct_tuple(crate_path, vis, ident, fields));

@@ -31,7 +31,8 @@ TEST(DeriveStructTuple, FieldsByPositionInDeclarationOrder) {
   });
   EXPECT_EQ(*entry, xdr::ScSpecEntry{expected});
   EXPECT_TRUE(holds(out,
-                    "Ok(Self { 0: vals[0].try_into_val(env).map_err(|_| ConversionError)?,"
+                    "::core::result::Result::Ok(Self { 0: vals[0].try_into_val(env).map_err(|_|"
+                    " ConversionError)?,"
                     " 1: vals[1].try_into_val(env).map_err(|_| ConversionError)?,"
                     " 2: vals[2].try_into_val(env).map_err(|_| ConversionError)? })"))
       << toolkit::print(out);
@@ -45,32 +46,32 @@ TEST(DeriveStructTuple, OneFieldExpandsToTheseConversions) {
 impl c::TryFromVal<c::Env, c::Val> for T {
     type Error = c::ConversionError;
     #[inline(always)]
-    fn try_from_val(env: &c::Env, val: &c::Val) -> Result<Self, c::ConversionError> {
+    fn try_from_val(env: &c::Env, val: &c::Val) -> ::core::result::Result<Self, c::ConversionError> {
         use c::{TryIntoVal, EnvBase, ConversionError, VecObject, Val};
-        let vec: VecObject = (*val).try_into().map_err(|_| ConversionError)?;
+        let vec: VecObject = ::core::convert::TryInto::try_into(*val).map_err(|_| ConversionError)?;
         let mut vals: [Val; 1usize] = [Val::VOID.to_val(); 1usize];
         env.vec_unpack_to_slice(vec, &mut vals).map_err(|_| ConversionError)?;
-        Ok(Self { 0: vals[0].try_into_val(env).map_err(|_| ConversionError)? })
+        ::core::result::Result::Ok(Self { 0: vals[0].try_into_val(env).map_err(|_| ConversionError)? })
     }
 }
 impl c::TryFromVal<c::Env, T> for c::Val {
     type Error = c::ConversionError;
     #[inline(always)]
-    fn try_from_val(env: &c::Env, val: &T) -> Result<Self, c::ConversionError> {
+    fn try_from_val(env: &c::Env, val: &T) -> ::core::result::Result<Self, c::ConversionError> {
         use c::{TryIntoVal, EnvBase, ConversionError, Val};
         let vals: [Val; 1usize] = [(&val.0).try_into_val(env).map_err(|_| ConversionError)?];
-        Ok(env.vec_new_from_slice(&vals).map_err(|_| ConversionError)?.into())
+        ::core::result::Result::Ok(env.vec_new_from_slice(&vals).map_err(|_| ConversionError)?.into())
     }
 }
 impl c::TryFromVal<c::Env, c::xdr::ScVec> for T {
     type Error = c::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &c::Env, val: &c::xdr::ScVec) -> Result<Self, c::xdr::Error> {
+    fn try_from_val(env: &c::Env, val: &c::xdr::ScVec) -> ::core::result::Result<Self, c::xdr::Error> {
         use c::xdr::Validate;
         use c::TryIntoVal;
         let vec = val;
-        if vec.len() != 1usize { return Err(c::xdr::Error::Invalid); }
-        Ok(Self {
+        if vec.len() != 1usize { return ::core::result::Result::Err(c::xdr::Error::Invalid); }
+        ::core::result::Result::Ok(Self {
             0: {
                 let rv: c::Val = (&vec[0].clone()).try_into_val(env).map_err(|_| c::xdr::Error::Invalid)?;
                 rv.try_into_val(env).map_err(|_| c::xdr::Error::Invalid)?
@@ -81,22 +82,22 @@ impl c::TryFromVal<c::Env, c::xdr::ScVec> for T {
 impl c::TryFromVal<c::Env, c::xdr::ScVal> for T {
     type Error = c::xdr::Error;
     #[inline(always)]
-    fn try_from_val(env: &c::Env, val: &c::xdr::ScVal) -> Result<Self, c::xdr::Error> {
-        if let c::xdr::ScVal::Vec(Some(vec)) = val { <_ as c::TryFromVal<_, _>>::try_from_val(env, vec) } else { Err(c::xdr::Error::Invalid) }
+    fn try_from_val(env: &c::Env, val: &c::xdr::ScVal) -> ::core::result::Result<Self, c::xdr::Error> {
+        if let c::xdr::ScVal::Vec(::core::option::Option::Some(vec)) = val { <_ as c::TryFromVal<_, _>>::try_from_val(env, vec) } else { ::core::result::Result::Err(c::xdr::Error::Invalid) }
     }
 }
-impl TryFrom<&T> for c::xdr::ScVec {
+impl ::core::convert::TryFrom<&T> for c::xdr::ScVec {
     type Error = c::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &T) -> Result<Self, c::xdr::Error> {
+    fn try_from(val: &T) -> ::core::result::Result<Self, c::xdr::Error> {
         extern crate alloc;
         use c::TryFromVal;
-        Ok(c::xdr::ScVec(alloc::vec![(&val.0).try_into().map_err(|_| c::xdr::Error::Invalid)?,].try_into()?))
+        ::core::result::Result::Ok(c::xdr::ScVec(::core::convert::TryInto::try_into(alloc::vec![::core::convert::TryInto::try_into(&val.0).map_err(|_| c::xdr::Error::Invalid)?,])?))
     }
 }
-impl TryFrom<T> for c::xdr::ScVec { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: T) -> Result<Self, c::xdr::Error> { (&val).try_into() } }
-impl TryFrom<&T> for c::xdr::ScVal { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: &T) -> Result<Self, c::xdr::Error> { Ok(c::xdr::ScVal::Vec(Some(val.try_into()?))) } }
-impl TryFrom<T> for c::xdr::ScVal { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: T) -> Result<Self, c::xdr::Error> { (&val).try_into() } }
+impl ::core::convert::TryFrom<T> for c::xdr::ScVec { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: T) -> ::core::result::Result<Self, c::xdr::Error> { ::core::convert::TryInto::try_into(&val) } }
+impl ::core::convert::TryFrom<&T> for c::xdr::ScVal { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: &T) -> ::core::result::Result<Self, c::xdr::Error> { ::core::result::Result::Ok(c::xdr::ScVal::Vec(::core::option::Option::Some(::core::convert::TryInto::try_into(val)?))) } }
+impl ::core::convert::TryFrom<T> for c::xdr::ScVal { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: T) -> ::core::result::Result<Self, c::xdr::Error> { ::core::convert::TryInto::try_into(&val) } }
 )"));
 }
 
@@ -104,10 +105,10 @@ TEST(DeriveStructTuple, NoFields) {
   auto out = derive(item("pub struct E();"));
   for (const char* piece : {
            "let mut vals: [Val; 0usize] = [Val::VOID.to_val(); 0usize];",
-           "Ok(Self { })",
+           "::core::result::Result::Ok(Self { })",
            "let vals: [Val; 0usize] = [];",
            "if vec.len() != 0usize",
-           "ScVec(alloc::vec![].try_into()?)",
+           "ScVec(::core::convert::TryInto::try_into(alloc::vec![])?)",
            "struct ArbitraryE();",
        }) {
     EXPECT_TRUE(holds(out, piece)) << piece << "\n" << toolkit::print(out);

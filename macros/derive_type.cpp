@@ -87,25 +87,25 @@ TokenStream spec_tokens(const TokenTree& ident, std::span<const std::uint8_t> by
 void append_xdr_forwarding(TokenStream& out, const TokenStream& crate_path, const TokenTree& ident,
                            std::string_view kind) {
   toolkit::quote_into(out, R"(
-impl TryFrom<$T> for $C::xdr::$Sc {
+impl ::core::convert::TryFrom<$T> for $C::xdr::$Sc {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
-        (&val).try_into()
+    fn try_from(val: $T) -> ::core::result::Result<Self, $C::xdr::Error> {
+        ::core::convert::TryInto::try_into(&val)
     }
 }
-impl TryFrom<&$T> for $C::xdr::ScVal {
+impl ::core::convert::TryFrom<&$T> for $C::xdr::ScVal {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: &$T) -> Result<Self, $C::xdr::Error> {
-        Ok($C::xdr::ScVal::$kind(Some(val.try_into()?)))
+    fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {
+        ::core::result::Result::Ok($C::xdr::ScVal::$kind(::core::option::Option::Some(::core::convert::TryInto::try_into(val)?)))
     }
 }
-impl TryFrom<$T> for $C::xdr::ScVal {
+impl ::core::convert::TryFrom<$T> for $C::xdr::ScVal {
     type Error = $C::xdr::Error;
     #[inline(always)]
-    fn try_from(val: $T) -> Result<Self, $C::xdr::Error> {
-        (&val).try_into()
+    fn try_from(val: $T) -> ::core::result::Result<Self, $C::xdr::Error> {
+        ::core::convert::TryInto::try_into(&val)
     }
 }
 )",

@@ -109,7 +109,8 @@ TokenStream expand_contractimpl(const Invocation& inv) {
   TokenStream wrappers;
   for (const Fn& f : fns) {
     auto wrapper = derive_pub_fn(crate_path, fn_call_path(impl->self_ty, f.ident()), f.ident(),
-                                 f.attrs(), f.inputs(), trait_ident, client);
+                                 f.attrs(), f.inputs(), trait_ident, client,
+                                 f.declared_output() ? &*f.declared_output() : nullptr);
     if (!wrapper) {
       TokenStream out = toolkit::to_tokens(*impl);
       toolkit::append(out, toolkit::to_compile_errors(wrapper.errors()));

@@ -50,20 +50,27 @@ TokenStream Fn::output() const {
 TokenStream Fn::try_output(const TokenStream& crate_path) const {
   TokenStream ok;
   TokenStream err;
+  toolkit::SpanId ok_at = toolkit::kCallSite;
   const std::optional<Type>& declared = declared_output();
   if (!declared) {
     ok = unit_type();
   } else if (auto r = unpack_result(*declared)) {
     ok = toolkit::to_tokens(r->first);
     err = toolkit::to_tokens(r->second);
+    ok_at = r->first.first();
   } else {
     ok = toolkit::to_tokens(*declared);
+    ok_at = declared->first();
   }
   if (err.empty()) err = toolkit::quote("$C::Error", {{"C", crate_path}});
+  // The success type's conversion error stands at that type as written.
+  TokenStream ok_error =
+      toolkit::quote("<$ok as $C::TryFromVal<$C::Env, $C::Val>>::Error",
+                     {{"ok", ok}, {"C", crate_path}}, toolkit::located_at(ok_at));
   return toolkit::quote(
-      "Result<Result<$ok, <$ok as $C::TryFromVal<$C::Env, $C::Val>>::Error>, "
-      "Result<$err, $C::InvokeError>>",
-      {{"ok", ok}, {"err", err}, {"C", crate_path}});
+      "::core::result::Result<::core::result::Result<$ok, $ok_error>, "
+      "::core::result::Result<$err, $C::InvokeError>>",
+      {{"ok", ok}, {"ok_error", ok_error}, {"err", err}, {"C", crate_path}});
 }
 
 // ---------------------------------------------------------------------------

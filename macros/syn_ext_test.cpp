@@ -130,8 +130,9 @@ TEST(Fn, ViewsOfTheMethod) {
 
 TEST(Fn, OutputAndTryOutput) {
   const std::string kTry =
-      "Result<Result<OK, <OK as quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val>>::"
-      "Error>, Result<ERR, quorvan_sdk::InvokeError>>";
+      "::core::result::Result<::core::result::Result<OK, <OK as"
+      " quorvan_sdk::TryFromVal<quorvan_sdk::Env, quorvan_sdk::Val>>::"
+      "Error>, ::core::result::Result<ERR, quorvan_sdk::InvokeError>>";
   auto try_of = [&](std::string ok, std::string err) {
     std::string s = kTry;
     for (std::size_t p; (p = s.find("OK")) != std::string::npos;) s.replace(p, 2, ok);
@@ -163,8 +164,9 @@ TEST(Fn, OutputAndTryOutput) {
   // The crate path is spliced wherever the SDK is named.
   HasFnsItem item = parsed("trait T { fn f(); }");
   EXPECT_EQ(compact(item.fns()[0].try_output(tokens("crate"))),
-            compact("Result<Result<(), <() as crate::TryFromVal<crate::Env, crate::Val>>::Error>, "
-                    "Result<crate::Error, crate::InvokeError>>"));
+            compact("::core::result::Result<::core::result::Result<(), <() as"
+                    " crate::TryFromVal<crate::Env, crate::Val>>::Error>, "
+                    "::core::result::Result<crate::Error, crate::InvokeError>>"));
 }
 
 TEST(FnArgIdent, PlainNamesOnly) {

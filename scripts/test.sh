@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: the C++ unit tests (plain and under ASan + UBSan), the Rust
-# crates that use the macros (with rustup's stable Rust and Debian's 1.63),
-# the compile-fail tests, real cargo runs that check what a rebuild reads
-# again and that nothing changed rebuilds nothing, the WebAssembly builds
-# with their section checks, and the import of the sample contract's module.
+# crates that use the macros (with rustup's stable Rust and Debian's 1.63; an
+# edition-2018 crate and a no_std crate among them), the compile-fail tests,
+# real cargo runs that check what a rebuild reads again and that nothing
+# changed rebuilds nothing, the WebAssembly builds with their section checks,
+# and the import of the sample contract's module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -63,6 +64,9 @@ step "Bridge splicing of macro fragments (benchmark crate's tests)"
 
 step "WebAssembly contracts (the check contract and the sample contract): exports and custom sections"
 "$root/tests/wasm/check.sh"
+
+step "A no_std contract crate for WebAssembly (Debian's Rust 1.63), with no warning"
+"$root/tests/no_std/wasm.sh"
 
 # check.sh left the sample contract's module where examples/counter_import
 # imports it from.

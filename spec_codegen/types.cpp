@@ -81,14 +81,15 @@ TokenStream type_tokens(const ScSpecTypeDef& type, int depth) {
     case ScSpecType::Address: return sdk_type(macros::sdk::kAddress);
     case ScSpecType::Option: {
       const auto& o = *std::get<ScSpecTypeDef::Option>(type.value);
-      return toolkit::quote("Option<$inner>", {{"inner", type_tokens(*o.value_type, inner)}});
+      return toolkit::quote("::core::option::Option<$inner>",
+                            {{"inner", type_tokens(*o.value_type, inner)}});
     }
     case ScSpecType::Result: {
       const auto& r = *std::get<ScSpecTypeDef::Result>(type.value);
       // The ok type first: its failure is the one reported.
       TokenStream ok = type_tokens(*r.ok_type, inner);
       TokenStream error = type_tokens(*r.error_type, inner);
-      return toolkit::quote("Result<$ok, $error>",
+      return toolkit::quote("::core::result::Result<$ok, $error>",
                             {{"ok", std::move(ok)}, {"error", std::move(error)}});
     }
     case ScSpecType::Vec: {
@@ -160,7 +161,8 @@ TokenStream int_enum(const Entry& entry, std::string_view attr) {
   }
   return toolkit::quote(
       "#[$C::$attr(export = false)]"
-      "#[derive(Debug, Copy, Clone, Eq, PartialEq, Ord, PartialOrd)]"
+      "#[derive(::core::fmt::Debug, ::core::marker::Copy, ::core::clone::Clone, ::core::cmp::Eq,"
+      "    ::core::cmp::PartialEq, ::core::cmp::Ord, ::core::cmp::PartialOrd)]"
       "pub enum $T { $($case = $value,)* }",
       {{"C", sdk()},
        {"attr", toolkit::make_ident(attr)},
@@ -203,7 +205,8 @@ TokenStream generate_struct(const xdr::ScSpecUdtStructV0& entry) {
     vars.emplace_back("ty", std::move(types));
     return toolkit::quote(
         "#[$C::contracttype(export = false)]"
-        "#[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]"
+        "#[derive(::core::fmt::Debug, ::core::clone::Clone, ::core::cmp::Eq,"
+        "    ::core::cmp::PartialEq, ::core::cmp::Ord, ::core::cmp::PartialOrd)]"
         "pub struct $T($(pub $ty),*);",
         vars);
   }
@@ -217,7 +220,8 @@ TokenStream generate_struct(const xdr::ScSpecUdtStructV0& entry) {
   vars.emplace_back("ty", std::move(types));
   return toolkit::quote(
       "#[$C::contracttype(export = false)]"
-      "#[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]"
+      "#[derive(::core::fmt::Debug, ::core::clone::Clone, ::core::cmp::Eq,"
+      "    ::core::cmp::PartialEq, ::core::cmp::Ord, ::core::cmp::PartialOrd)]"
       "pub struct $T { $(pub $field: $ty,)* }",
       vars);
 }
@@ -240,7 +244,8 @@ TokenStream generate_union(const xdr::ScSpecUdtUnionV0& entry) {
   }
   return toolkit::quote(
       "#[$C::contracttype(export = false)]"
-      "#[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]"
+      "#[derive(::core::fmt::Debug, ::core::clone::Clone, ::core::cmp::Eq,"
+      "    ::core::cmp::PartialEq, ::core::cmp::Ord, ::core::cmp::PartialOrd)]"
       "pub enum $T { $($case,)* }",
       {{"C", sdk()}, {"T", std::move(name)}, {"case", std::move(cases)}});
 }

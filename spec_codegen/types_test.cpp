@@ -117,13 +117,16 @@ const std::string kFffdIdent = "panic: `\"\xEF\xBF\xBD\"` is not a valid identif
 
 constexpr std::string_view kTypeAttrs =
     "#[quorvan_sdk::contracttype(export = false)]"
-    "#[derive(Debug, Clone, Eq, PartialEq, Ord, PartialOrd)]";
+    "#[derive(::core::fmt::Debug, ::core::clone::Clone, ::core::cmp::Eq, ::core::cmp::PartialEq,"
+    " ::core::cmp::Ord, ::core::cmp::PartialOrd)]";
 constexpr std::string_view kEnumAttrs =
     "#[quorvan_sdk::contracttype(export = false)]"
-    "#[derive(Debug, Copy, Clone, Eq, PartialEq, Ord, PartialOrd)]";
+    "#[derive(::core::fmt::Debug, ::core::marker::Copy, ::core::clone::Clone, ::core::cmp::Eq,"
+    " ::core::cmp::PartialEq, ::core::cmp::Ord, ::core::cmp::PartialOrd)]";
 constexpr std::string_view kErrorAttrs =
     "#[quorvan_sdk::contracterror(export = false)]"
-    "#[derive(Debug, Copy, Clone, Eq, PartialEq, Ord, PartialOrd)]";
+    "#[derive(::core::fmt::Debug, ::core::marker::Copy, ::core::clone::Clone, ::core::cmp::Eq,"
+    " ::core::cmp::PartialEq, ::core::cmp::Ord, ::core::cmp::PartialOrd)]";
 
 std::string with(std::string_view attrs, std::string_view item) {
   return std::string(attrs) + std::string(item);
@@ -157,16 +160,16 @@ TEST(GenerateTypeIdent, EveryKind) {
       {of(ScSpecType::Symbol), "quorvan_sdk::Symbol"},
       {of(ScSpecType::Address), "quorvan_sdk::Address"},
       {ScSpecTypeDef::make_option(ScSpecTypeDef::make_vec(udt("Point"))),
-       "Option<quorvan_sdk::Vec<Point> >"},
+       "::core::option::Option<quorvan_sdk::Vec<Point> >"},
       {ScSpecTypeDef::make_result(of(ScSpecType::Void), of(ScSpecType::Error)),
-       "Result<(), quorvan_sdk::Error>"},
+       "::core::result::Result<(), quorvan_sdk::Error>"},
       {ScSpecTypeDef::make_map(of(ScSpecType::Symbol), of(ScSpecType::I128)),
        "quorvan_sdk::Map<quorvan_sdk::Symbol, i128>"},
       {tuple({of(ScSpecType::U32)}), "(u32,)"},
       {tuple({of(ScSpecType::U32), of(ScSpecType::Bool)}), "(u32, bool,)"},
       {tuple({}), "()"},
       {tuple({tuple({of(ScSpecType::U32)}), ScSpecTypeDef::make_option(tuple({}))}),
-       "((u32,), Option<()> ,)"},
+       "((u32,), ::core::option::Option<()> ,)"},
       {ScSpecTypeDef::make_bytes_n(32), "quorvan_sdk::BytesN<32>"},
       {ScSpecTypeDef::make_bytes_n(0), "quorvan_sdk::BytesN<0>"},
       {ScSpecTypeDef::make_bytes_n(4294967295u), "quorvan_sdk::BytesN<4294967295>"},
@@ -279,7 +282,7 @@ TEST(GenerateStruct, TupleOrNamedFields) {
        with(kTypeAttrs, "pub struct type { pub fn: u32, pub r#type: r#struct, }")},
       // Field types through the type syntax.
       {struct_entry("P", "", {{"0", ScSpecTypeDef::make_option(udt("P"))}}),
-       with(kTypeAttrs, "pub struct P(pub Option<P>);")},
+       with(kTypeAttrs, "pub struct P(pub ::core::option::Option<P>);")},
       {struct_entry("P", "", {{"a", udt("1")}}), "panic: `\"1\"` is not a valid identifier"},
       // Names that are not UTF-8: the type's, a field's (during the number
       // test as later).

@@ -5,7 +5,8 @@
 // and immutable, so copying a tree (or a whole stream of them) is cheap.
 //
 // Every tree carries a span id. Spans stay on the bridge's side: id 0 is the
-// macro's call site, any other id names the span of one input token.
+// macro's call site, any other id names the span of one input token; an id
+// marked with kLocatedAt is the call site's resolution at that token's place.
 //
 // Trees decoded from the compiler's input also carry an origin: the input
 // tree's id (equal to its span id). A tree with an origin is exactly that input
@@ -24,6 +25,17 @@ namespace quorvan::toolkit {
 
 using SpanId = std::uint32_t;
 inline constexpr SpanId kCallSite = 0;
+// Marks a span id as "names resolve as at the call site, errors stand at the
+// input token of the unmarked id" (the id stays below this bit).
+inline constexpr SpanId kLocatedAt = SpanId{1} << 31;
+
+// The call site's resolution located at `span` (the call site itself for the
+// call site).
+constexpr SpanId located_at(SpanId span) {
+  return span == kCallSite ? kCallSite : span | kLocatedAt;
+}
+// The input token's span id a span stands at, kCallSite for the call site.
+constexpr SpanId location_of(SpanId span) { return span & ~kLocatedAt; }
 
 enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
 enum class Spacing : std::uint8_t { Alone, Joint };

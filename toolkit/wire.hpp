@@ -31,6 +31,9 @@
 //   kLiteral, u8 form, varint span, varint len, payload [, varint len, suffix]
 // The literal payload is the value for Str and ByteStr, otherwise the text;
 // Suffixed literals add the suffix.
+// An output span is 0 for the call site, an input tree's id for its span, or
+// an input tree's id with bit 31 set for the call site's resolution at that
+// tree's location (kLocatedAt).
 #pragma once
 
 #include <cstdint>

@@ -39,7 +39,9 @@ TokenStream restore_spans(const TokenStream& in, const std::vector<SpanId>& span
       continue;
     }
     TokenTree c = t;
-    if (c.span != kCallSite && c.span <= spans.size()) c.span = spans[c.span - 1];
+    // The tool has no hygiene: a span located at an input token is that token's.
+    const SpanId at = location_of(c.span);
+    if (at != kCallSite && at <= spans.size()) c.span = spans[at - 1];
     if (c.is_group() && depth < kMaxNestingDepth) {
       c.children = std::make_shared<const TokenStream>(restore_spans(t.stream(), spans, depth + 1));
     }
