@@ -41,6 +41,9 @@ debian_cargo() {
 }
 debian_cargo test --workspace
 
+step "The edition-2018 crate as a crate of edition 2024 (stable)"
+tests/edition2018/as_2024.sh target/stable
+
 step "Fresh imports: after the file that contractimport! or contractfile! reads changes, the next build reads it again (stable and Debian's Rust 1.63)"
 tests/import_fresh/check.sh target/stable
 env CARGO=/usr/bin/cargo RUSTC=/usr/bin/rustc RUSTDOC=/usr/bin/rustdoc \
