@@ -18,12 +18,7 @@ fail() {
     exit 1
 }
 
-for tool in /usr/bin/rustc /usr/bin/cargo wasm-validate; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        fail "$tool not found (apt-get install rustc cargo libstd-rust-dev-wasm32 wabt)"
-done
-[ -d /usr/lib/rustlib/wasm32-unknown-unknown/lib ] ||
-    fail "no wasm32 standard library (apt-get install libstd-rust-dev-wasm32)"
+. "$here/tools.sh"
 
 mkdir -p "$target"
 target=$(cd "$target" && pwd)

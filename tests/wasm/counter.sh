@@ -18,12 +18,8 @@ fail() {
     exit 1
 }
 
-for tool in /usr/bin/rustc /usr/bin/cargo wasm-validate sha256sum; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        fail "$tool not found (apt-get install rustc cargo libstd-rust-dev-wasm32 wabt)"
-done
-[ -d /usr/lib/rustlib/wasm32-unknown-unknown/lib ] ||
-    fail "no wasm32 standard library (apt-get install libstd-rust-dev-wasm32)"
+extra_tools=sha256sum
+. "$here/tools.sh"
 
 # A failed build or check must not leave an older module behind for the importer.
 rm -f "$import_dir/counter.wasm" "$import_dir/pinned.rs"
