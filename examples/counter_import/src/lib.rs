@@ -9,8 +9,8 @@ pub mod imported {
 }
 
 /// The same import pinned by the module's SHA-256 digest, which the script that built the module
-/// wrote into `wasm/pinned.rs` beside it. Cargo does not know that the imports read the module,
-/// but it does track that included file, so a new module rebuilds this crate.
+/// wrote into `wasm/pinned.rs` beside it. Both imports make the compiler record the module as an
+/// input of this crate, so a new module rebuilds it.
 pub mod pinned {
     include!(concat!(env!("CARGO_MANIFEST_DIR"), "/wasm/pinned.rs"));
 }
