@@ -88,7 +88,8 @@ void check_tokens(const TokenStream& s, std::size_t inputs, int depth = 0) {
       if (t.origin > inputs) fail("reference to no input tree");
       continue;  // an input tree, re-emitted whole
     }
-    if (t.span > inputs) fail("span of no input token", t.text);
+    // A located span stands at the input token of its unmarked id.
+    if (location_of(t.span) > inputs) fail("span of no input token", t.text);
     switch (t.kind) {
       case TokenKind::Group:
         check_tokens(t.stream(), inputs, depth + 1);
