@@ -109,8 +109,11 @@ TokenStream derive_type_struct_tuple(const TokenStream& crate_path, const toolki
     specs.push_back(std::move(field));
     indexes.push_back({toolkit::make_unsuffixed_int(i)});
 
-    const toolkit::QuoteVars vars = {{"C", crate_path}, {"i", indexes.back()}};
     const toolkit::SpanId at = toolkit::located_at(fields[i].ty.first());
+    // The position too: in `&val.1` it ends the expression the compiler
+    // reports a missing conversion under.
+    const toolkit::QuoteVars vars = {{"C", crate_path},
+                                     {"i", {toolkit::make_unsuffixed_int(i, at)}}};
     from_val.push_back(
         toolkit::quote("vals[$i].try_into_val(env).map_err(|_| ConversionError)?", vars, at));
     to_val.push_back(

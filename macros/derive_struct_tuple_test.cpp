@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "macros/derive_type.hpp"
 #include "macros/type_test_support.hpp"
 #include "toolkit/printer.hpp"
@@ -99,6 +102,46 @@ impl ::core::convert::TryFrom<T> for c::xdr::ScVec { type Error = c::xdr::Error;
 impl ::core::convert::TryFrom<&T> for c::xdr::ScVal { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: &T) -> ::core::result::Result<Self, c::xdr::Error> { ::core::result::Result::Ok(c::xdr::ScVal::Vec(::core::option::Option::Some(::core::convert::TryInto::try_into(val)?))) } }
 impl ::core::convert::TryFrom<T> for c::xdr::ScVal { type Error = c::xdr::Error; #[inline(always)] fn try_from(val: T) -> ::core::result::Result<Self, c::xdr::Error> { ::core::convert::TryInto::try_into(&val) } }
 )"));
+}
+
+// Every `&val.N` in `out` (depth first): the position's text and the spans
+// of its four tokens.
+struct FieldAccess {
+  std::string position;
+  std::vector<toolkit::SpanId> spans;
+};
+void field_accesses(const toolkit::TokenStream& out, std::vector<FieldAccess>& found) {
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k].is_group()) field_accesses(out[k].stream(), found);
+    if (k + 3 < out.size() && out[k].is_punct('&') && out[k + 1].is_ident("val") &&
+        out[k + 2].is_punct('.') && out[k + 3].is_literal()) {
+      found.push_back({out[k + 3].text,
+                       {out[k].span, out[k + 1].span, out[k + 2].span, out[k + 3].span}});
+    }
+  }
+}
+
+// A field read for its conversion to a host or XDR value stands whole at the
+// field's type as written, position included: the compiler reports a type
+// without the conversion under the whole `&val.N`.
+TEST(DeriveStructTuple, FieldReadsStandAtTheFieldTypes) {
+  toolkit::TypeItem it = item("pub struct T(u32, Vec<u32>);");
+  const toolkit::SpanId at[] = {toolkit::located_at(it.fields.fields[0].ty.first()),
+                                toolkit::located_at(it.fields.fields[1].ty.first())};
+  ASSERT_NE(at[0], at[1]);
+  ASSERT_NE(at[0], toolkit::kCallSite);
+  std::vector<FieldAccess> found;
+  field_accesses(derive(it), found);
+  std::size_t reads[2] = {0, 0};
+  for (const FieldAccess& a : found) {
+    ASSERT_TRUE(a.position == "0" || a.position == "1") << a.position;
+    const std::size_t i = a.position == "0" ? 0 : 1;
+    ++reads[i];
+    for (toolkit::SpanId s : a.spans) EXPECT_EQ(s, at[i]) << "&val." << a.position;
+  }
+  // To a host value and to an XDR value.
+  EXPECT_EQ(reads[0], 2u);
+  EXPECT_EQ(reads[1], 2u);
 }
 
 TEST(DeriveStructTuple, NoFields) {

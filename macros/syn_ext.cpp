@@ -62,15 +62,17 @@ TokenStream Fn::try_output(const TokenStream& crate_path) const {
     ok = toolkit::to_tokens(*declared);
     ok_at = declared->first();
   }
-  if (err.empty()) err = toolkit::quote("$C::Error", {{"C", crate_path}});
-  // The success type's conversion error stands at that type as written.
-  TokenStream ok_error =
-      toolkit::quote("<$ok as $C::TryFromVal<$C::Env, $C::Val>>::Error",
-                     {{"ok", ok}, {"C", crate_path}}, toolkit::located_at(ok_at));
+  // The whole result type stands at the success type as written: the
+  // compiler checks the signature's use of that type's conversion error
+  // against the whole type, and reports a type without the conversion there.
+  const toolkit::SpanId at = toolkit::located_at(ok_at);
+  if (err.empty()) err = toolkit::quote("$C::Error", {{"C", crate_path}}, at);
+  TokenStream ok_error = toolkit::quote("<$ok as $C::TryFromVal<$C::Env, $C::Val>>::Error",
+                                        {{"ok", ok}, {"C", crate_path}}, at);
   return toolkit::quote(
       "::core::result::Result<::core::result::Result<$ok, $ok_error>, "
       "::core::result::Result<$err, $C::InvokeError>>",
-      {{"ok", ok}, {"ok_error", ok_error}, {"err", err}, {"C", crate_path}});
+      {{"ok", ok}, {"ok_error", ok_error}, {"err", err}, {"C", crate_path}}, at);
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,7 @@ class Fn {
   // `Result<Result<OK, <OK as C::TryFromVal<C::Env, C::Val>>::Error>,
   //  Result<ERR, C::InvokeError>>`, where OK and ERR come from a declared
   // `Result<T, E>` (else OK is the declared type or `()`, ERR `C::Error`).
+  // Its own tokens stand at OK as written, with the call site's resolution.
   toolkit::TokenStream try_output(const toolkit::TokenStream& crate_path) const;
 
  private:

@@ -169,6 +169,46 @@ TEST(Fn, OutputAndTryOutput) {
                     "::core::result::Result<crate::Error, crate::InvokeError>>"));
 }
 
+// Spans of every tree of `out`, groups and their content, depth first.
+void all_spans(const TokenStream& out, std::vector<SpanId>& spans) {
+  for (const toolkit::TokenTree& t : out) {
+    spans.push_back(t.span);
+    if (t.is_group()) all_spans(t.stream(), spans);
+  }
+}
+
+// The `try_` method's result type names the success type's conversion error;
+// the compiler checks that against the whole type. Its own tokens stand at
+// the success type as written; the author's tokens keep their places; with
+// nothing declared it all stands at the call site.
+TEST(Fn, TryOutputStandsAtTheSuccessType) {
+  struct Case {
+    std::string ret;
+    bool from_result;  // the success type is the first argument of `Result`
+  };
+  for (const Case& c : std::vector<Case>{{"-> Result<Vec<u32>, E>", true}, {"-> Plain", false}}) {
+    HasFnsItem item = parsed("trait T { fn f(env: Env) " + c.ret + "; }");
+    const Fn f = item.fns()[0];
+    const toolkit::Type& declared = *f.declared_output();
+    const SpanId ok_first = c.from_result ? unpack_result(declared)->first.first() : declared.first();
+    const TokenStream sdk = tokens("quorvan_sdk");
+    std::vector<SpanId> own, spans;
+    all_spans(toolkit::to_tokens(declared), own);
+    all_spans(sdk, own);
+    all_spans(f.try_output(sdk), spans);
+    std::size_t located = 0;
+    for (SpanId s : spans) {
+      if (std::find(own.begin(), own.end(), s) != own.end()) continue;
+      EXPECT_EQ(s, toolkit::located_at(ok_first)) << c.ret;
+      ++located;
+    }
+    EXPECT_GT(located, 0u) << c.ret;
+  }
+  std::vector<SpanId> spans;
+  all_spans(parsed("trait T { fn f(); }").fns()[0].try_output(tokens("quorvan_sdk")), spans);
+  for (SpanId s : spans) EXPECT_EQ(s & toolkit::kLocatedAt, 0u);
+}
+
 TEST(FnArgIdent, PlainNamesOnly) {
   for (std::string_view text : {"x: u32", "mut x: u32", "ref x: u32", "ref mut x: Vec<u8>",
                                 "x @ Some(_): Option<u32>"}) {
