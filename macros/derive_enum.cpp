@@ -130,7 +130,7 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
       {"i", in.position},
       {"name", in.name},
       {"n", toolkit::make_suffixed_int(n, "usize")},
-      {"value", std::move(values)},
+      {"value", values},
       {"rv", std::move(rvs)},
       {"next_val", std::move(next_vals)},
       {"to_val", std::move(to_vals)},
@@ -163,13 +163,21 @@ CaseParts map_tuple_variant(const CaseInput& in, const toolkit::Fields& fields,
       "  Self::$V($($from_rv)*)"
       "}",
       vars);
+  // The XDR form converts the case's values as one tuple: a value with no
+  // conversion fails that one call, which then stands at the case's name.
+  const toolkit::QuoteVars tuple_vars = {
+      {"C", in.crate_path}, {"name", in.name}, {"value", values}};
   parts.xdr_encode = quote(
-      "$T::$V($($value,)*) =>"
-      "  ::core::convert::TryInto::try_into(($C::xdr::ScSymbol("
-      "      ::core::convert::TryInto::try_into($name).map_err(|_| $C::xdr::Error::Invalid)?),"
-      "          $($value,)*))"
-      "      .map_err(|_| $C::xdr::Error::Invalid)?",
-      vars);
+      "$T::$V($($value,)*) => $tuple.map_err(|_| $C::xdr::Error::Invalid)?",
+      {{"C", in.crate_path},
+       {"T", in.type_ident},
+       {"V", in.variant_ident},
+       {"value", values},
+       {"tuple", quote("::core::convert::TryInto::try_into(($C::xdr::ScSymbol("
+                       "    ::core::convert::TryInto::try_into($name)"
+                       "        .map_err(|_| $C::xdr::Error::Invalid)?),"
+                       "    $($value,)*))",
+                       tuple_vars, toolkit::located_at(in.variant_ident.span))}});
   return parts;
 }
 
