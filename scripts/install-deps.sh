@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ clang libclang-rt-14-dev python3 git
-  libgtest-dev libbenchmark-dev unicode-data
+  libgtest-dev libbenchmark-dev unicode-data bzip2
   rustc cargo libstd-rust-dev-wasm32 wabt
   librust-ctor-dev librust-arbitrary-dev librust-trybuild-dev
   librust-syn-dev librust-quote-dev librust-proc-macro2-dev
