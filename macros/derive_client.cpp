@@ -83,11 +83,7 @@ TokenStream client_methods(const TokenStream& crate_path, const Fn& fn, toolkit:
 
   // The call converts the result: it stands at the result's type as written
   // (the success type of a declared `Result`).
-  toolkit::SpanId result_at = toolkit::kCallSite;
-  if (const std::optional<toolkit::Type>& declared = fn.declared_output()) {
-    auto unpacked = unpack_result(*declared);
-    result_at = toolkit::located_at(unpacked ? unpacked->first.first() : declared->first());
-  }
+  const toolkit::SpanId result_at = fn.output_at();
 
   TokenStream out;
   auto method = [&](TokenStream name, TokenStream output, std::string_view invoke) {

@@ -166,7 +166,9 @@ TokenStream derive_type_struct(const TokenStream& crate_path, const toolkit::Vis
 
   toolkit::Errors errors;
   FieldParts parts;
-  for (std::size_t i = 0; i < sorted.size(); ++i) field_step(crate_path, *sorted[i], i, parts, errors);
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    field_step(crate_path, *sorted[i], i, parts, errors);
+  }
   if (!errors.empty()) return toolkit::to_compile_errors(errors);
 
   TokenStream out;

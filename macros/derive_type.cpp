@@ -98,7 +98,8 @@ impl ::core::convert::TryFrom<&$T> for $C::xdr::ScVal {
     type Error = $C::xdr::Error;
     #[inline(always)]
     fn try_from(val: &$T) -> ::core::result::Result<Self, $C::xdr::Error> {
-        ::core::result::Result::Ok($C::xdr::ScVal::$kind(::core::option::Option::Some(::core::convert::TryInto::try_into(val)?)))
+        ::core::result::Result::Ok($C::xdr::ScVal::$kind(::core::option::Option::Some(
+            ::core::convert::TryInto::try_into(val)?)))
     }
 }
 impl ::core::convert::TryFrom<$T> for $C::xdr::ScVal {

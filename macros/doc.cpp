@@ -20,7 +20,8 @@ std::optional<std::string> doc_text(const toolkit::Attribute& attr) {
   if (name == nullptr || name->text != "doc") return std::nullopt;
   if (attr.form != toolkit::AttrForm::NameValue) return std::nullopt;
   const toolkit::TokenRange& value = attr.value.tokens;
-  const toolkit::TokenTree* lit = value.size() == 1 ? toolkit::lone_literal(value.front()) : nullptr;
+  if (value.size() != 1) return std::nullopt;
+  const toolkit::TokenTree* lit = toolkit::lone_literal(value.front());
   if (lit == nullptr) return std::nullopt;
   return toolkit::string_literal_value(lit->text);
 }

@@ -47,25 +47,29 @@ TokenStream Fn::output() const {
   return toolkit::to_tokens(*declared);
 }
 
+toolkit::SpanId Fn::output_at() const {
+  const std::optional<Type>& declared = declared_output();
+  if (!declared) return toolkit::kCallSite;
+  auto r = unpack_result(*declared);
+  return toolkit::located_at(r ? r->first.first() : declared->first());
+}
+
 TokenStream Fn::try_output(const TokenStream& crate_path) const {
   TokenStream ok;
   TokenStream err;
-  toolkit::SpanId ok_at = toolkit::kCallSite;
   const std::optional<Type>& declared = declared_output();
   if (!declared) {
     ok = unit_type();
   } else if (auto r = unpack_result(*declared)) {
     ok = toolkit::to_tokens(r->first);
     err = toolkit::to_tokens(r->second);
-    ok_at = r->first.first();
   } else {
     ok = toolkit::to_tokens(*declared);
-    ok_at = declared->first();
   }
   // The whole result type stands at the success type as written: the
   // compiler checks the signature's use of that type's conversion error
   // against the whole type, and reports a type without the conversion there.
-  const toolkit::SpanId at = toolkit::located_at(ok_at);
+  const toolkit::SpanId at = output_at();
   if (err.empty()) err = toolkit::quote("$C::Error", {{"C", crate_path}}, at);
   TokenStream ok_error = toolkit::quote("<$ok as $C::TryFromVal<$C::Env, $C::Val>>::Error",
                                         {{"ok", ok}, {"C", crate_path}}, at);

@@ -32,6 +32,9 @@ class Fn {
   // The client's result type: the success type of a declared `Result<T, E>`,
   // else the declared type, else `()`.
   toolkit::TokenStream output() const;
+  // Where that type is written: the call site's resolution located at its
+  // first token, or the call site when no result is declared.
+  toolkit::SpanId output_at() const;
 
   // The result type of the client's `try_` method:
   // `Result<Result<OK, <OK as C::TryFromVal<C::Env, C::Val>>::Error>,

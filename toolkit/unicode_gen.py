@@ -134,32 +134,28 @@ def read_normalization():
     return runs, decompositions, compositions
 
 
-def emit_triples(out, kind, name, rows):
+def emit_rows(out, kind, name, rows, per_line):
+    """A constant array of `kind` records, each row's numbers in hexadecimal,
+    `per_line` records a line."""
     out.append(f"constexpr {kind} {name}[] = {{")
     row = []
-    for a, b, c in rows:
-        row.append(f"{{0x{a:X}, 0x{b:X}, 0x{c:X}}}")
-        if len(row) == 4:
+    for fields in rows:
+        row.append("{" + ", ".join(f"0x{x:X}" for x in fields) + "}")
+        if len(row) == per_line:
             out.append("    " + ", ".join(row) + ",")
             row = []
     if row:
         out.append("    " + ", ".join(row) + ",")
     out.append("};")
     out.append("")
+
+
+def emit_triples(out, kind, name, rows):
+    emit_rows(out, kind, name, rows, 4)
 
 
 def emit_ranges(out, name, ranges):
-    out.append(f"constexpr Range {name}[] = {{")
-    row = []
-    for lo, hi in ranges:
-        row.append(f"{{0x{lo:X}, 0x{hi:X}}}")
-        if len(row) == 6:
-            out.append("    " + ", ".join(row) + ",")
-            row = []
-    if row:
-        out.append("    " + ", ".join(row) + ",")
-    out.append("};")
-    out.append("")
+    emit_rows(out, "Range", name, ranges, 6)
 
 
 def emit_mapping(out, name, mapping):
